@@ -1,0 +1,111 @@
+// The scripted machine: planes and palette in memory, mouse and keys from
+// the script, a virtual calendar clock, a counted buzzer. Nothing waits.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/headless/script.h"
+#include "platform/host/key_source.h"
+#include "platform/host/printer_port.h"
+#include "ui/machine.h"
+
+namespace lmr {
+
+// Reads a pressed or released button keeps before the next command.
+inline constexpr int kHoldReads = 3;
+// Mouse reads with a key command next before the run is given up.
+inline constexpr long kMouseWaitLimit = 100000;
+
+inline constexpr char kScriptEndedMessage[] =
+    "lmr: the script ended while the program waits for input";
+
+class HeadlessMachine : public Machine, public KeySource {
+ public:
+  // Ends the process with `status`; `message` (may be empty) is the line
+  // for stderr. Must not return: exit, or throw in a test.
+  using ExitHook = std::function<void(int status, const std::string& message)>;
+  // Prints the message, flushes every stdio stream (the printer file
+  // too), then _Exit: no clean-up of the program runs, work files stay.
+  [[noreturn]] static void DefaultExit(int status, const std::string& message);
+
+  // `printerPath` as LMR_PRINTER: null or empty for no printer.
+  explicit HeadlessMachine(Script script, const char* printerPath = nullptr);
+
+  void PrepareScreen() override;
+  uint8_t* Plane(int page, int plane) override;
+  void SelectShownPage(int page) override { shown_ = page & 1; }
+  void SelectDrawnPage(int page) override { drawn_ = page & 1; }
+  int DrawnPage() const override { return drawn_; }
+  void SetPaletteEntry(int k, int r, int g, int b) override;
+  void WaitRetrace() override {}
+
+  MouseRead ReadMouse() override;
+  uint8_t ReadKey() override;
+
+  void BuzzerOn() override;
+  void BuzzerOff() override { buzzing_ = false; }
+  void Pause(uint32_t) override {}
+
+  bool PrinterReady() override { return printer_.Ready(); }
+  void PrinterData(uint8_t byte) override { printer_.Data(byte); }
+  void PrinterStrobe() override { printer_.Strobe(); }
+
+  ClockBcd ReadClock() override;
+
+  // The text screen is standard output; the graphics are never mixed into
+  // it, so there is nothing to clear or hide.
+  void ClearTextScreen() override {}
+  void HideTextCursor() override {}
+  void ShowTextCursor() override {}
+
+  ExitHook exitHook = DefaultExit;
+
+  // What a test or a golden run looks at.
+  int ShownPage() const { return shown_; }
+  std::array<uint8_t, 3> PaletteColour(int k) const;  // 4-bit r, g, b
+  int MinuteOfDay() const { return minuteOfDay_; }
+  int BuzzerCount() const { return buzzerCount_; }
+  bool Buzzing() const { return buzzing_; }
+  long MouseReads() const { return mouseReads_; }
+  long KeyReads() const { return keyReads_; }
+
+ private:
+  MouseRead Report(int dx, int dy);
+  MouseRead WaitForKeyRead(const ScriptCommand& c);
+  void Aim(const ScriptCommand& c);
+  void SetButton(const ScriptCommand& c);
+  void CarryOut(const ScriptCommand& c);
+  void Shot(const ScriptCommand& c);
+  [[noreturn]] void End(int status, const std::string& message);
+  std::string LineMessage(const ScriptCommand& c, const char* why) const;
+
+  Script script_;
+  size_t next_ = 0;  // the next command to carry out
+
+  std::vector<uint8_t> planes_;  // page, plane, kPlaneSize bytes
+  uint8_t palette_[16][3] = {};
+  int shown_ = 0;
+  int drawn_ = 0;
+
+  // The pointer as the program has been told of it, and where the
+  // script sends it; the difference is motion still to report.
+  int x_ = 320;
+  int y_ = 200;
+  int targetX_ = 320;
+  int targetY_ = 200;
+  bool left_ = false;
+  int hold_ = 0;    // reads the button keeps its state before the next command
+  long waits_ = 0;  // mouse reads in a row with a key command next
+
+  int minuteOfDay_ = 12 * 60;
+  int buzzerCount_ = 0;
+  bool buzzing_ = false;
+  long mouseReads_ = 0;
+  long keyReads_ = 0;
+  PrinterPort printer_;
+};
+
+}  // namespace lmr

@@ -1,0 +1,167 @@
+#include "platform/host/dos_names.h"
+
+#include <cstring>
+#include <set>
+
+namespace lmr {
+namespace {
+
+constexpr std::string_view kDosPunctuation = "!#$%&'()-@^_`{}~";
+
+char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+std::string UpperAll(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = Upper(c);
+  return out;
+}
+
+bool AllDosChars(std::string_view s) {
+  for (char c : s)
+    if (!IsDosNameChar(c)) return false;
+  return true;
+}
+
+// An alias part: what DOS could show of a host name part. Spaces and full
+// stops drop out, a UTF-8 character or a character DOS refuses becomes "_".
+std::string AliasPart(std::string_view part, size_t maxLength) {
+  std::string out;
+  for (char c : part) {
+    if (out.size() == maxLength) break;
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == ' ' || c == '.') continue;
+    if (byte >= 0x80) {
+      if ((byte & 0xC0) != 0x80) out += '_';  // one "_" per character, not per byte
+      continue;
+    }
+    out += IsDosNameChar(c) ? Upper(c) : '_';
+  }
+  return out;
+}
+
+std::string MakeAlias(std::string_view host, std::set<std::string>& used) {
+  const size_t dot = host.rfind('.');
+  const bool hasExtension = dot != std::string_view::npos && dot > 0 && dot + 1 < host.size();
+  std::string base = AliasPart(hasExtension ? host.substr(0, dot) : host, 8);
+  const std::string extension = hasExtension ? AliasPart(host.substr(dot + 1), 3) : "";
+  if (base.empty()) base = "_";
+  for (int n = 1;; ++n) {
+    const std::string suffix = "~" + std::to_string(n);
+    std::string candidate = base.substr(0, 8 - suffix.size()) + suffix;
+    if (!extension.empty()) candidate += "." + extension;
+    if (used.insert(candidate).second) return candidate;
+  }
+}
+
+// Fills `count` places of an FCB field from a pattern part; "*" fills the
+// rest with "?", characters past the field are ignored as DOS ignores them.
+bool FillField(std::string_view part, char* field, size_t count) {
+  size_t k = 0;
+  for (char c : part) {
+    if (c == '*') {
+      while (k < count) field[k++] = '?';
+      break;
+    }
+    if (k == count) continue;
+    if (c != '?' && !IsDosNameChar(c)) return false;
+    field[k++] = Upper(c);
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string StripPadding(std::string_view component) {
+  std::string out;
+  for (char c : component) {
+    if (c == '.')
+      while (!out.empty() && out.back() == ' ') out.pop_back();
+    out += c;
+  }
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+
+bool IsDosNameChar(char c) {
+  if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
+  return c != '\0' && kDosPunctuation.find(c) != std::string_view::npos;
+}
+
+bool FitsDos83(std::string_view hostName) {
+  const size_t dot = hostName.find('.');
+  const std::string_view base = hostName.substr(0, dot);
+  std::string_view extension;
+  if (dot != std::string_view::npos) {
+    extension = hostName.substr(dot + 1);
+    if (extension.empty() || extension.find('.') != std::string_view::npos) return false;
+  }
+  return !base.empty() && base.size() <= 8 && extension.size() <= 3 && AllDosChars(base) &&
+         AllDosChars(extension);
+}
+
+bool DosNameFromTyped(std::string_view typed, std::string& dosName) {
+  if (typed.empty() || HasWildcards(typed)) return false;
+  const size_t dot = typed.find('.');
+  const std::string_view base = typed.substr(0, dot);
+  const std::string_view extension =
+      dot == std::string_view::npos ? std::string_view() : typed.substr(dot + 1);
+  if (base.empty() || extension.find('.') != std::string_view::npos) return false;
+  if (!AllDosChars(base) || !AllDosChars(extension)) return false;
+  dosName = UpperAll(base.substr(0, 8));
+  if (!extension.empty()) dosName += "." + UpperAll(extension.substr(0, 3));
+  return true;
+}
+
+std::vector<std::string> AssignDosNames(const std::vector<std::string>& sortedHostNames) {
+  std::vector<std::string> names(sortedHostNames.size());
+  std::vector<bool> needsAlias(sortedHostNames.size(), false);
+  std::set<std::string> used;
+  for (size_t i = 0; i < sortedHostNames.size(); ++i) {
+    const std::string& host = sortedHostNames[i];
+    if (FitsDos83(host) && used.insert(UpperAll(host)).second)
+      names[i] = UpperAll(host);
+    else
+      needsAlias[i] = true;
+  }
+  for (size_t i = 0; i < sortedHostNames.size(); ++i)
+    if (needsAlias[i]) names[i] = MakeAlias(sortedHostNames[i], used);
+  return names;
+}
+
+bool HasWildcards(std::string_view pattern) {
+  return pattern.find_first_of("*?") != std::string_view::npos;
+}
+
+bool PatternToFcb(std::string_view pattern, char fcb[11]) {
+  if (pattern.empty()) return false;
+  if (pattern == "." || pattern == "..") {
+    NameToFcb(pattern, fcb);
+    return true;
+  }
+  std::memset(fcb, ' ', 11);
+  const size_t dot = pattern.find('.');
+  const std::string_view base = pattern.substr(0, dot);
+  const std::string_view extension =
+      dot == std::string_view::npos ? std::string_view() : pattern.substr(dot + 1);
+  if (extension.find('.') != std::string_view::npos) return false;
+  return FillField(base, fcb, 8) && FillField(extension, fcb + 8, 3);
+}
+
+void NameToFcb(std::string_view dosName, char fcb[11]) {
+  std::memset(fcb, ' ', 11);
+  const bool dots = dosName == "." || dosName == "..";
+  const size_t dot = dots ? std::string_view::npos : dosName.find('.');
+  const std::string_view base = dosName.substr(0, dot);
+  std::memcpy(fcb, base.data(), base.size() < 8 ? base.size() : 8);
+  if (dot == std::string_view::npos) return;
+  const std::string_view extension = dosName.substr(dot + 1);
+  std::memcpy(fcb + 8, extension.data(), extension.size() < 3 ? extension.size() : 3);
+}
+
+bool FcbMatches(const char pattern[11], const char name[11]) {
+  for (int k = 0; k < 11; ++k)
+    if (pattern[k] != '?' && pattern[k] != name[k]) return false;
+  return true;
+}
+
+}  // namespace lmr

@@ -1,0 +1,43 @@
+// How host file names look to DOS: upper-case 8.3 names, stable aliases for
+// the names that do not fit, and the wildcard match of directory searches.
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lmr {
+
+// Drops the padding DOS ignores: spaces before a full stop and at the end
+// ("CAT     .BMP" -> "CAT.BMP", "..      " -> "..").
+std::string StripPadding(std::string_view component);
+
+// True for a character DOS allows in a file name (either case).
+bool IsDosNameChar(char c);
+
+// True when a host name can be shown as it is, upper-cased, in 8.3 form.
+bool FitsDos83(std::string_view hostName);
+
+// The 8.3 name DOS makes of a typed name: upper case, the name cut to 8 and
+// the extension to 3 characters. False for a name DOS refuses: wildcards, a
+// second full stop, characters DOS does not allow, an empty name part.
+bool DosNameFromTyped(std::string_view typed, std::string& dosName);
+
+// The names one directory shows, for its visible host names given in
+// sorted order. A name that fits keeps its upper-case form (the first of
+// names that differ only in case); every other one gets NAME~N.EXT, numbered
+// in that order and never equal to another name of the directory.
+std::vector<std::string> AssignDosNames(const std::vector<std::string>& sortedHostNames);
+
+bool HasWildcards(std::string_view pattern);
+
+// A search pattern in the blank-padded 11-character form DOS compares
+// ("*.BMP" -> "????????BMP", "*" -> "????????   "). False for a pattern DOS
+// refuses.
+bool PatternToFcb(std::string_view pattern, char fcb[11]);
+
+// The same form of a shown name ("CAT.BMP", "README", "." or "..").
+void NameToFcb(std::string_view dosName, char fcb[11]);
+
+bool FcbMatches(const char pattern[11], const char name[11]);
+
+}  // namespace lmr

@@ -1,0 +1,21 @@
+// Which host directory each DOS drive letter stands for.
+#pragma once
+#include <array>
+#include <string>
+
+namespace lmr {
+
+struct DriveMapping {
+  bool exists = false;
+  std::string hostDir;  // absolute; may name something that is not a directory
+};
+
+struct DriveMap {
+  std::array<DriveMapping, 26> drives;  // 0 = A
+};
+
+// LMR_DRIVE_A .. LMR_DRIVE_Z; when none is set, A is $XDG_CACHE_HOME/lmr/A
+// (else ~/.cache/lmr/A, created on demand) and C the current directory.
+DriveMap DriveMapFromEnvironment();
+
+}  // namespace lmr

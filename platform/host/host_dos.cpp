@@ -1,0 +1,496 @@
+#include "platform/host/host_dos.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string_view>
+#include <utility>
+
+#include "platform/host/dos_names.h"
+#include "platform/host/text_out.h"
+
+namespace lmr {
+namespace {
+
+constexpr uint8_t kAttrReadOnly = 0x01;
+constexpr uint8_t kAttrArchive = 0x20;
+constexpr size_t kMaxDosDirectory = 63;  // 64 bytes with the NUL
+constexpr uint8_t kSearchMagic[2] = {'L', 'H'};
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+std::string Join(const std::string& root, const std::vector<std::string>& parts, size_t count) {
+  std::string path = root;
+  for (size_t i = 0; i < count; ++i) path += "/" + parts[i];
+  return path;
+}
+
+uint16_t DosTime(const std::tm& t) {
+  return static_cast<uint16_t>(t.tm_hour << 11 | t.tm_min << 5 | t.tm_sec / 2);
+}
+
+uint16_t DosDate(const std::tm& t) {
+  return static_cast<uint16_t>((t.tm_year - 80) << 9 | (t.tm_mon + 1) << 5 | t.tm_mday);
+}
+
+// DOS dates run from 1980 to 2107; a host time outside is pinned to an end.
+void SetDosStamp(time_t when, uint16_t& time, uint16_t& date) {
+  std::tm local {};
+  localtime_r(&when, &local);
+  if (local.tm_year < 80) {
+    time = 0;
+    date = 1 << 5 | 1;
+  } else if (local.tm_year > 207) {
+    time = 23 << 11 | 59 << 5 | 29;
+    date = 127 << 9 | 12 << 5 | 31;
+  } else {
+    time = DosTime(local);
+    date = DosDate(local);
+  }
+}
+
+void PutU32(uint8_t* at, uint32_t value) { std::memcpy(at, &value, sizeof value); }
+uint32_t GetU32(const uint8_t* at) {
+  uint32_t value = 0;
+  std::memcpy(&value, at, sizeof value);
+  return value;
+}
+
+}  // namespace
+
+HostDos::HostDos(DriveMap map, KeySource& keys) : map_(std::move(map)), keys_(keys) {
+  lockFd_.fill(-1);
+  StartInHostDirectory();
+}
+
+HostDos::~HostDos() {
+  for (OpenFile& file : files_)
+    if (file.fd >= 0) close(file.fd);
+  for (int fd : lockFd_)
+    if (fd >= 0) close(fd);
+}
+
+void HostDos::StartInHostDirectory() {
+  std::string here;
+  const bool known = RealPath(".", here);
+  int best = -1;
+  int lowest = -1;
+  std::string bestRoot;
+  for (int drive = 0; drive < 26; ++drive) {
+    const DriveMapping& mapping = map_.drives[drive];
+    if (!mapping.exists) continue;
+    if (lowest < 0) lowest = drive;
+    std::string root;
+    if (!known || !IsDirectory(mapping.hostDir) || !RealPath(mapping.hostDir, root)) continue;
+    if (Inside(here, root) && (best < 0 || root.size() > bestRoot.size())) {
+      best = drive;
+      bestRoot = root;
+    }
+  }
+  current_ = best >= 0 ? best : (lowest >= 0 ? lowest : 0);
+  if (best < 0) return;
+
+  // The rest of the path must be directories DOS can name, else the root.
+  std::vector<std::string> parts;
+  const size_t skip = bestRoot == "/" ? 1 : bestRoot.size() + 1;
+  std::string_view rest = here.size() > skip ? std::string_view(here).substr(skip) : "";
+  std::vector<HostEntry> entries;
+  while (!rest.empty()) {
+    const size_t slash = rest.find('/');
+    const std::string part(rest.substr(0, slash));
+    rest = slash == std::string_view::npos ? "" : rest.substr(slash + 1);
+    if (!ListDirectory(Join(bestRoot, parts, parts.size()), bestRoot, entries)) return;
+    const int found = FindEntry(entries, part);
+    if (found < 0 || entries[found].host != part || !entries[found].directory) return;
+    parts.push_back(part);
+  }
+  if (DosForm(bestRoot, parts).size() <= kMaxDosDirectory) cwd_[best] = std::move(parts);
+}
+
+void HostDos::RaiseCritical() {
+  if (critical_.handler != nullptr) critical_.handler(critical_.context);
+}
+
+// A drive that exists but whose directory is missing is a drive without a
+// disk: the critical error, as DOS raises it.
+bool HostDos::Reach(int drive, std::string& root) {
+  if (drive < 0 || drive >= 26 || !map_.drives[drive].exists) return false;
+  const std::string& dir = map_.drives[drive].hostDir;
+  if (!IsDirectory(dir) || !RealPath(dir, root)) {
+    RaiseCritical();
+    return false;
+  }
+  return true;
+}
+
+bool HostDos::Locate(const char* path, Place& place) {
+  const char* rest = path;
+  place.drive = current_;
+  if (rest[0] != '\0' && rest[1] == ':') {
+    place.drive = Upper(rest[0]) - 'A';
+    rest += 2;
+  }
+  if (!Reach(place.drive, place.root)) return false;
+  place.parts.clear();
+  if (!IsSeparator(*rest)) place.parts = cwd_[place.drive];
+  std::string component;
+  for (; *rest != '\0'; ++rest) {
+    if (!IsSeparator(*rest)) {
+      component += *rest;
+      continue;
+    }
+    if (!Descend(place, component)) return false;
+    component.clear();
+  }
+  place.last = StripPadding(component);
+  return true;
+}
+
+// ".." works on the names, not on the host's parent, so a symlinked
+// directory cannot be left upwards into its target's surroundings.
+bool HostDos::Descend(Place& place, const std::string& component) {
+  const std::string name = StripPadding(component);
+  if (name.empty() || name == ".") return true;
+  if (name == "..") {
+    if (!place.parts.empty()) place.parts.pop_back();
+    return true;
+  }
+  std::vector<HostEntry> entries;
+  if (!ListDirectory(Join(place.root, place.parts, place.parts.size()), place.root, entries))
+    return false;
+  const int found = FindEntry(entries, name);
+  if (found < 0 || !entries[found].directory) return false;
+  place.parts.push_back(entries[found].host);
+  return true;
+}
+
+bool HostDos::Find(const char* name, Target& target) {
+  if (!Locate(name, target.place)) return false;
+  target.dir = Join(target.place.root, target.place.parts, target.place.parts.size());
+  if (!ListDirectory(target.dir, target.place.root, target.entries)) return false;
+  target.entry = FindEntry(target.entries, target.place.last);
+  return true;
+}
+
+std::string HostDos::DosForm(const std::string& root, const std::vector<std::string>& parts) {
+  std::string form;
+  std::vector<HostEntry> entries;
+  for (size_t i = 0; i < parts.size(); ++i) {
+    int found = -1;
+    if (ListDirectory(Join(root, parts, i), root, entries)) found = FindEntry(entries, parts[i]);
+    if (i > 0) form += '\\';
+    if (found >= 0 && entries[found].host == parts[i]) {
+      form += entries[found].dos;
+    } else {  // gone from the host since: show what DOS would have kept
+      for (char c : parts[i]) form += Upper(c);
+    }
+  }
+  return form;
+}
+
+bool HostDos::DriveIndex(int drive, int& index) {
+  index = drive == 0 ? current_ : drive - 1;
+  return index >= 0 && index < 26 && map_.drives[index].exists;
+}
+
+int HostDos::FreeSlot() const {
+  for (int i = 0; i < kMaxOpenFiles; ++i)
+    if (files_[i].fd < 0) return i;
+  return -1;
+}
+
+HostDos::OpenFile* HostDos::FileOf(int handle) {
+  const int slot = handle - kFirstHandle;
+  if (slot < 0 || slot >= kMaxOpenFiles || files_[slot].fd < 0) return nullptr;
+  return &files_[slot];
+}
+
+int HostDos::Create(const char* name) {
+  Target target;
+  if (!Find(name, target)) return -1;
+  const int slot = FreeSlot();
+  if (slot < 0) return -1;
+  int fd = -1;
+  if (target.Found()) {
+    if (target.Entry().directory) return -1;
+    fd = open(target.EntryPath().c_str(), O_RDWR | O_TRUNC | O_CLOEXEC);
+  } else {
+    // A new file takes the name DOS would store; O_EXCL keeps an unlisted
+    // host entry of that name (a symlink leading off the drive) untouched.
+    std::string dosName;
+    if (!DosNameFromTyped(target.place.last, dosName)) return -1;
+    fd = open((target.dir + "/" + dosName).c_str(),
+              O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  }
+  if (fd < 0) return -1;
+  files_[slot] = {fd, true};
+  return kFirstHandle + slot;
+}
+
+int HostDos::Open(const char* name) {
+  Target target;
+  if (!Find(name, target) || !target.Found() || target.Entry().directory) return -1;
+  const int slot = FreeSlot();
+  if (slot < 0) return -1;
+  const int fd = open(target.EntryPath().c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  files_[slot] = {fd, false};
+  return kFirstHandle + slot;
+}
+
+void HostDos::Close(int handle) {
+  OpenFile* file = FileOf(handle);
+  if (file == nullptr) return;
+  close(file->fd);
+  *file = {};
+}
+
+uint16_t HostDos::Read(int handle, void* buffer, uint16_t count) {
+  OpenFile* file = FileOf(handle);
+  if (file == nullptr) return 0;
+  auto* out = static_cast<uint8_t*>(buffer);
+  size_t done = 0;
+  while (done < count) {
+    const ssize_t got = read(file->fd, out + done, count - done);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    done += static_cast<size_t>(got);
+  }
+  return static_cast<uint16_t>(done);
+}
+
+uint16_t HostDos::Write(int handle, const void* buffer, uint16_t count) {
+  OpenFile* file = FileOf(handle);
+  if (file == nullptr || !file->writable) return 0;
+  if (count == 0) {  // as on DOS: a write of nothing ends the file here
+    const off_t here = lseek(file->fd, 0, SEEK_CUR);
+    if (here >= 0 && ftruncate(file->fd, here) != 0) return 0;
+    return 0;
+  }
+  const auto* in = static_cast<const uint8_t*>(buffer);
+  size_t done = 0;
+  while (done < count) {
+    const ssize_t put = write(file->fd, in + done, count - done);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) break;
+    done += static_cast<size_t>(put);
+  }
+  return static_cast<uint16_t>(done);
+}
+
+int32_t HostDos::Seek(int handle, int32_t distance, SeekFrom from) {
+  OpenFile* file = FileOf(handle);
+  if (file == nullptr) return -1;
+  int whence = SEEK_SET;
+  if (from == SeekFrom::kCurrent) whence = SEEK_CUR;
+  if (from == SeekFrom::kEnd) whence = SEEK_END;
+  const off_t position = lseek(file->fd, distance, whence);
+  if (position < 0 || position > INT32_MAX) return -1;
+  return static_cast<int32_t>(position);
+}
+
+bool HostDos::Delete(const char* name) {
+  Target target;
+  if (!Find(name, target) || !target.Found() || target.Entry().directory) return false;
+  return unlink(target.EntryPath().c_str()) == 0;
+}
+
+bool HostDos::Rename(const char* from, const char* to) {
+  Target source;
+  Target destination;
+  if (!Find(from, source) || !Find(to, destination)) return false;
+  if (source.place.drive != destination.place.drive || !source.Found()) return false;
+  if (destination.Found()) return false;  // DOS never replaces
+  std::string dosName;
+  if (!DosNameFromTyped(destination.place.last, dosName)) return false;
+  const std::string newPath = destination.dir + "/" + dosName;
+  struct stat existing {};
+  if (lstat(newPath.c_str(), &existing) == 0) return false;
+  return rename(source.EntryPath().c_str(), newPath.c_str()) == 0;
+}
+
+bool HostDos::Collect(const Place& place, uint8_t attribute, std::vector<Found>& found) {
+  const std::string dir = Join(place.root, place.parts, place.parts.size());
+  std::vector<HostEntry> entries;
+  if (!ListDirectory(dir, place.root, entries)) return false;
+  const bool withDirectories = (attribute & kAttrDirectory) != 0;
+  auto add = [&](const std::string& name, const struct stat& info, bool directory) {
+    Found item;
+    item.attribute = directory ? kAttrDirectory : kAttrArchive;
+    if (!directory && (info.st_mode & S_IWUSR) == 0) item.attribute |= kAttrReadOnly;
+    SetDosStamp(info.st_mtime, item.time, item.date);
+    const auto size = static_cast<unsigned long long>(info.st_size);
+    item.size = directory ? 0 : static_cast<uint32_t>(size > UINT32_MAX ? UINT32_MAX : size);
+    item.name = name;
+    found.push_back(std::move(item));
+  };
+
+  const std::string& pattern = place.last;
+  if (!HasWildcards(pattern) && pattern != "." && pattern != "..") {
+    const int index = FindEntry(entries, pattern);
+    if (index >= 0 && (withDirectories || !entries[index].directory))
+      add(entries[index].dos, entries[index].info, entries[index].directory);
+    return true;
+  }
+  char fcb[11];
+  char name[11];
+  if (!PatternToFcb(pattern, fcb)) return false;
+  if (withDirectories && !place.parts.empty()) {  // the root has no "." and ".."
+    const std::string parent = Join(place.root, place.parts, place.parts.size() - 1);
+    for (const auto& [dots, path] : {std::pair{".", dir}, std::pair{"..", parent}}) {
+      struct stat info {};
+      NameToFcb(dots, name);
+      if (stat(path.c_str(), &info) == 0 && FcbMatches(fcb, name)) add(dots, info, true);
+    }
+  }
+  for (const HostEntry& entry : entries) {
+    if (entry.directory && !withDirectories) continue;
+    NameToFcb(entry.dos, name);
+    if (FcbMatches(fcb, name)) add(entry.dos, entry.info, entry.directory);
+  }
+  return true;
+}
+
+// The search lives in a host-side table; the transfer area keeps which
+// slot, the serial that slot had, and the next index, so a stale or foreign
+// area finds nothing and a fresh find first starts anew.
+bool HostDos::FindFirst(const char* pattern, uint8_t attribute, FindData& dta) {
+  std::memset(dta.reserved, 0, sizeof dta.reserved);
+  Place place;
+  if (!Locate(pattern, place)) return false;
+  std::vector<Found> found;
+  if (!Collect(place, attribute, found) || found.empty()) return false;
+  ++searchSerial_;
+  const int slot = static_cast<int>(searchSerial_ % kSearches);
+  searches_[slot] = {searchSerial_, std::move(found)};
+  std::memcpy(dta.reserved, kSearchMagic, sizeof kSearchMagic);
+  dta.reserved[2] = static_cast<uint8_t>(slot);
+  PutU32(dta.reserved + 3, searchSerial_);
+  PutU32(dta.reserved + 7, 0);
+  return FindNext(dta);
+}
+
+bool HostDos::FindNext(FindData& dta) {
+  if (std::memcmp(dta.reserved, kSearchMagic, sizeof kSearchMagic) != 0) return false;
+  const int slot = dta.reserved[2];
+  if (slot >= kSearches || searches_[slot].serial != GetU32(dta.reserved + 3)) return false;
+  const uint32_t index = GetU32(dta.reserved + 7);
+  const std::vector<Found>& found = searches_[slot].found;
+  if (index >= found.size()) return false;
+  const Found& item = found[index];
+  dta.attribute = item.attribute;
+  dta.time = item.time;
+  dta.date = item.date;
+  dta.size = item.size;
+  std::memset(dta.name, 0, sizeof dta.name);
+  std::memcpy(dta.name, item.name.data(), item.name.size() < 12 ? item.name.size() : 12);
+  PutU32(dta.reserved + 7, index + 1);
+  return true;
+}
+
+int HostDos::CurrentDrive() { return current_; }
+
+void HostDos::SelectDrive(int drive) {
+  if (drive >= 0 && drive < 26 && map_.drives[drive].exists) current_ = drive;
+}
+
+bool HostDos::CurrentDirectory(int drive, char path[64]) {
+  int index = 0;
+  if (!DriveIndex(drive, index)) return false;
+  std::string root;
+  if (!Reach(index, root)) return true;  // not ready: the handler ran, nothing written
+  const std::string form = DosForm(root, cwd_[index]);
+  const size_t length = form.size() < kMaxDosDirectory ? form.size() : kMaxDosDirectory;
+  std::memcpy(path, form.data(), length);
+  path[length] = '\0';
+  return true;
+}
+
+bool HostDos::ChangeDirectory(const char* path) {
+  Place place;
+  if (!Locate(path, place)) return false;
+  const bool empty = path[0] == '\0' || (path[1] == ':' && path[2] == '\0');
+  if (empty || !Descend(place, place.last)) return false;
+  if (!IsDirectory(Join(place.root, place.parts, place.parts.size()))) return false;
+  if (DosForm(place.root, place.parts).size() > kMaxDosDirectory) return false;
+  cwd_[place.drive] = std::move(place.parts);
+  return true;
+}
+
+DriveKind HostDos::RemovableCheck(int drive) {
+  int index = 0;
+  if (!DriveIndex(drive, index)) return DriveKind::kNone;
+  return index < 2 ? DriveKind::kRemovable : DriveKind::kFixed;
+}
+
+uint8_t HostDos::ReadKey() { return keys_.ReadKey(); }
+
+// DOS prints up to the "$"; a NUL stops it too, so that a text without its
+// "$" cannot run on through memory.
+void HostDos::PrintString(const char* text) {
+  const char* end = text;
+  while (*end != '$' && *end != '\0') ++end;
+  WriteShiftJis(textOut_, std::string_view(text, static_cast<size_t>(end - text)));
+}
+
+void HostDos::Exit(int code) {
+  std::fflush(stdout);
+  if (textOut_ != stdout) std::fflush(textOut_);
+  if (exitHook_) exitHook_(code);
+  std::exit(code);
+}
+
+// The lock sits on the drive's directory itself, so no lock file shows in
+// its listing, and it goes with the process however that ends.
+bool HostDos::ClaimWorkDrive(int drive) {
+  if (drive < 0 || drive >= 26 || !map_.drives[drive].exists) {
+    std::fprintf(stderr, "lmr: drive %c: does not exist\n", drive >= 0 && drive < 26 ? 'A' + drive : '?');
+    return false;
+  }
+  if (lockFd_[drive] >= 0) return true;
+  const char letter = static_cast<char>('A' + drive);
+  const char* dir = map_.drives[drive].hostDir.c_str();
+  if (!IsDirectory(dir)) {
+    std::fprintf(stderr, "lmr: drive %c: (%s) is not ready: %s is not a directory\n", letter, dir, dir);
+    return false;
+  }
+  const int fd = open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0 || flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const int error = errno;
+    if (fd >= 0) close(fd);
+    if (error == EWOULDBLOCK)
+      std::fprintf(stderr, "lmr: drive %c: (%s) is in use by another run of lmr\n", letter, dir);
+    else
+      std::fprintf(stderr, "lmr: drive %c: (%s) cannot be locked: %s\n", letter, dir, std::strerror(error));
+    return false;
+  }
+  const std::string probe = std::string(dir) + "/.lmr-probe-" + std::to_string(getpid());
+  const int probeFd = open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (probeFd < 0) {
+    std::fprintf(stderr, "lmr: drive %c: (%s) cannot be written: %s\n", letter, dir, std::strerror(errno));
+    close(fd);
+    return false;
+  }
+  close(probeFd);
+  unlink(probe.c_str());
+  lockFd_[drive] = fd;
+  return true;
+}
+
+CriticalVector HostDos::GetCriticalVector() { return critical_; }
+
+void HostDos::SetCriticalVector(CriticalVector vector) { critical_ = vector; }
+
+void HostDos::SetExitHook(ExitHook hook) { exitHook_ = std::move(hook); }
+
+void HostDos::SetTextOut(std::FILE* out) { textOut_ = out; }
+
+}  // namespace lmr

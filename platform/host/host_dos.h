@@ -1,0 +1,127 @@
+// The DOS services on the host: drive letters stand for host directories,
+// names are shown and taken as DOS's 8.3 names, keys come from a KeySource
+// and the text screen is standard output.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/host/drives.h"
+#include "platform/host/host_dir.h"
+#include "platform/host/key_source.h"
+#include "ui/dos.h"
+
+namespace lmr {
+
+class HostDos : public Dos {
+ public:
+  using ExitHook = std::function<void(int code)>;
+
+  static constexpr int kFirstHandle = 5;
+  // DOS's table of 20 handles, less the five standard ones.
+  static constexpr int kMaxOpenFiles = 15;
+
+  // Starts on the drive and directory that hold the host's current
+  // directory (the deepest mapping), else on the lowest drive at its root.
+  HostDos(DriveMap map, KeySource& keys);
+  ~HostDos() override;
+  HostDos(const HostDos&) = delete;
+  HostDos& operator=(const HostDos&) = delete;
+
+  int Create(const char* name) override;
+  int Open(const char* name) override;
+  void Close(int handle) override;
+  uint16_t Read(int handle, void* buffer, uint16_t count) override;
+  uint16_t Write(int handle, const void* buffer, uint16_t count) override;
+  int32_t Seek(int handle, int32_t distance, SeekFrom from) override;
+  bool Delete(const char* name) override;
+  bool Rename(const char* from, const char* to) override;
+
+  bool FindFirst(const char* pattern, uint8_t attribute, FindData& dta) override;
+  bool FindNext(FindData& dta) override;
+
+  int CurrentDrive() override;
+  void SelectDrive(int drive) override;
+  bool CurrentDirectory(int drive, char path[64]) override;
+  bool ChangeDirectory(const char* path) override;
+  DriveKind RemovableCheck(int drive) override;
+
+  uint8_t ReadKey() override;
+  void PrintString(const char* text) override;
+  [[noreturn]] void Exit(int code) override;
+
+  bool ClaimWorkDrive(int drive) override;
+
+  CriticalVector GetCriticalVector() override;
+  void SetCriticalVector(CriticalVector vector) override;
+
+  // Called by Exit once standard output is flushed; by default std::exit.
+  // Should the hook return, Exit ends the process all the same.
+  void SetExitHook(ExitHook hook);
+  // Where PrintString writes; standard output by default.
+  void SetTextOut(std::FILE* out);
+
+ private:
+  // A name taken apart: the directory it lies in and its last component.
+  struct Place {
+    int drive = 0;
+    std::string root;                // resolved host directory of the drive
+    std::vector<std::string> parts;  // host names from the root to the directory
+    std::string last;                // the final component, padding dropped
+  };
+  // A place with its directory read and the entry the name means there.
+  struct Target {
+    Place place;
+    std::string dir;
+    std::vector<HostEntry> entries;
+    int entry = -1;
+    bool Found() const { return entry >= 0; }
+    const HostEntry& Entry() const { return entries[static_cast<size_t>(entry)]; }
+    std::string EntryPath() const { return dir + "/" + Entry().host; }
+  };
+  struct OpenFile {
+    int fd = -1;
+    bool writable = false;
+  };
+  struct Found {
+    uint8_t attribute = 0;
+    uint16_t time = 0;
+    uint16_t date = 0;
+    uint32_t size = 0;
+    std::string name;
+  };
+  struct Search {
+    uint32_t serial = 0;
+    std::vector<Found> found;
+  };
+  static constexpr int kSearches = 16;
+
+  void StartInHostDirectory();
+  bool Reach(int drive, std::string& root);
+  void RaiseCritical();
+  bool Locate(const char* path, Place& place);
+  bool Descend(Place& place, const std::string& component);
+  bool Find(const char* name, Target& target);
+  bool Collect(const Place& place, uint8_t attribute, std::vector<Found>& found);
+  std::string DosForm(const std::string& root, const std::vector<std::string>& parts);
+  bool DriveIndex(int drive, int& index);
+  int FreeSlot() const;
+  OpenFile* FileOf(int handle);
+
+  DriveMap map_;
+  KeySource& keys_;
+  int current_ = 0;
+  std::array<std::vector<std::string>, 26> cwd_;  // host names from each root
+  std::array<OpenFile, kMaxOpenFiles> files_;
+  std::array<Search, kSearches> searches_;
+  uint32_t searchSerial_ = 0;
+  std::array<int, 26> lockFd_;
+  CriticalVector critical_;
+  ExitHook exitHook_;
+  std::FILE* textOut_ = stdout;
+};
+
+}  // namespace lmr

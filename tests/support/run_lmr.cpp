@@ -1,0 +1,91 @@
+#include "tests/support/run_lmr.h"
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+extern char** environ;
+
+namespace lmr::test {
+
+TempDir::TempDir() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "lmrtest.XXXXXX").string();
+  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+  path_ = pattern;
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  std::filesystem::remove_all(path_, ec);
+}
+
+std::string TempDir::Make(const std::string& relative) const {
+  const std::string p = path_ + "/" + relative;
+  std::filesystem::create_directories(p);
+  return p;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+bool FileExists(const std::string& path) { return std::filesystem::exists(path); }
+
+LmrRun RunLmr(const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
+              const std::string& script, const std::string& cwd) {
+  TempDir io;
+  const std::string scriptPath = io.path() + "/script";
+  const std::string outPath = io.path() + "/out";
+  const std::string errPath = io.path() + "/err";
+  WriteFile(scriptPath, script);
+
+  std::map<std::string, std::string> full = env;
+  for (const char* keep : {"PATH", "HOME"})
+    if (!full.count(keep) && std::getenv(keep)) full[keep] = std::getenv(keep);
+  if (!full.count("LMR_SCRIPT")) full["LMR_SCRIPT"] = scriptPath;
+  if (!full.count("LMR_VIDEO")) full["LMR_VIDEO"] = "headless";
+
+  std::vector<std::string> envStrings;
+  for (const auto& [k, v] : full) envStrings.push_back(k + "=" + v);
+  std::vector<char*> envp;
+  for (auto& e : envStrings) envp.push_back(e.data());
+  envp.push_back(nullptr);
+
+  std::vector<std::string> argStrings{LMR_BINARY};
+  argStrings.insert(argStrings.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& a : argStrings) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(cwd.c_str()) != 0) _exit(126);
+    if (!freopen(outPath.c_str(), "w", stdout) || !freopen(errPath.c_str(), "w", stderr) ||
+        !freopen("/dev/null", "r", stdin))
+      _exit(126);
+    execve(argv[0], argv.data(), envp.data());
+    _exit(127);
+  }
+  int wstatus = 0;
+  waitpid(pid, &wstatus, 0);
+  LmrRun run;
+  run.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+  run.out = ReadFile(outPath);
+  run.err = ReadFile(errPath);
+  return run;
+}
+
+}  // namespace lmr::test

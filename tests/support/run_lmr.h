@@ -1,0 +1,39 @@
+// Runs the real lmr on the headless machine, as a user would from a shell.
+#pragma once
+#include <map>
+#include <string>
+#include <vector>
+
+namespace lmr::test {
+
+struct LmrRun {
+  int status = -1;  // exit status, or 128 + signal
+  std::string out;  // standard output
+  std::string err;  // standard error
+};
+
+// A scratch directory removed when the object goes.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return path_; }
+  // Creates a subdirectory (and parents) and returns its path.
+  std::string Make(const std::string& relative) const;
+
+ private:
+  std::string path_;
+};
+
+// Runs `lmr args...` with exactly the given environment (plus PATH and
+// HOME), the script given as text through a file, in the directory cwd.
+LmrRun RunLmr(const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
+              const std::string& script, const std::string& cwd);
+
+std::string ReadFile(const std::string& path);
+void WriteFile(const std::string& path, const std::string& bytes);
+bool FileExists(const std::string& path);
+
+}  // namespace lmr::test

@@ -1,0 +1,35 @@
+// Dialog windows over the main window: the screen beneath is saved to a
+// work file before drawing and put back on closing.
+#pragma once
+#include "ui/state.h"
+#include "ui/tables.h"
+
+namespace lmr {
+
+// Saves the area (relative to the current WindowFrame) to the work file:
+// start offset, bytes per row (width / 8 + 2), rows, then the B, R, G and I
+// plane bytes row by row.
+void SaveScreen(State& s, int x, int y, int width, int height, WorkFile file);
+// Puts the saved bytes back where they came from, whatever the current
+// WindowFrame.
+void RestoreScreen(State& s, WorkFile file);
+
+// Background, borders, close box, title bar and its two decoration buttons
+// in the current WindowFrame.
+void DrawWindowChrome(State& s, int width, int height);
+// Exclusive-or outline on the I plane; drawing it twice removes it.
+void DashedOutline(State& s, int x, int y, int width, int height);
+// Drags the current dialog by its title bar until release, kept inside
+// x 8..631 and y 4..396, restores the screen beneath it from the screen
+// work file and moves the frame. The caller saves and draws anew.
+void MoveWindow(State& s);
+// Shows the message in a box, beeps and waits for one click anywhere.
+void MessageBox(State& s, const TextList& message);
+void Beep(State& s);
+
+// Makes the dialog frame current at screen (x, y) with the given size.
+void OpenDialogFrame(State& s, int x, int y, int width, int height);
+// Makes the main window's frame current again.
+void UseMainFrame(State& s);
+
+}  // namespace lmr

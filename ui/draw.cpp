@@ -1,0 +1,113 @@
+#include "ui/draw.h"
+
+#include "ui/machine.h"
+
+namespace lmr {
+namespace {
+
+// The drawn page's four planes, fetched once per routine.
+struct Planes {
+  uint8_t* p[kPlaneCount];
+};
+
+Planes DrawnPlanes(State& s) {
+  Machine& m = *s.machine;
+  const int page = m.DrawnPage();
+  Planes planes;
+  for (int i = 0; i < kPlaneCount; ++i) planes.p[i] = m.Plane(page, i);
+  return planes;
+}
+
+// Sets the mask's bits in the planes whose bit of the colour is 1 and
+// clears them in the others.
+void PutMasked(const Planes& planes, int offset, uint8_t mask, int colour) {
+  for (int i = 0; i < kPlaneCount; ++i) {
+    uint8_t& b = planes.p[i][offset];
+    b = ((colour >> i) & 1) ? static_cast<uint8_t>(b | mask) : static_cast<uint8_t>(b & ~mask);
+  }
+}
+
+bool OnScreen(int x, int y) {
+  return x >= 0 && x < kScreenWidth && y >= 0 && y < kScreenHeight;
+}
+
+// Screen coordinates. Callers keep to the screen; a pixel off it is
+// dropped rather than written into a neighbouring row or past the plane.
+void PutPixel(const Planes& planes, int x, int y, int colour) {
+  if (!OnScreen(x, y)) return;
+  PutMasked(planes, y * kPlaneBytesPerRow + x / 8, static_cast<uint8_t>(0x80 >> (x % 8)), colour);
+}
+
+int Clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
+
+// Bits of one plane byte covering screen pixels first..last of that byte.
+uint8_t ByteMask(int column, int first, int last) {
+  const int from = first > column * 8 ? first % 8 : 0;
+  const int to = last < column * 8 + 7 ? last % 8 : 7;
+  return static_cast<uint8_t>((0xFF >> from) & (0xFF << (7 - to)));
+}
+
+}  // namespace
+
+void HLine(State& s, int x, int y, int length, int colour) {
+  const Planes planes = DrawnPlanes(s);
+  const int sx = s.frame->x + x;
+  const int sy = s.frame->y + y;
+  for (int i = 0; i < length; ++i) PutPixel(planes, sx + i, sy, colour);
+}
+
+void VLine(State& s, int x, int y, int length, int colour) {
+  const Planes planes = DrawnPlanes(s);
+  const int sx = s.frame->x + x;
+  const int sy = s.frame->y + y;
+  for (int i = 0; i < length; ++i) PutPixel(planes, sx, sy + i, colour);
+}
+
+void Outline(State& s, int x, int y, int width, int height, int colour) {
+  VLine(s, x, y, height, colour);
+  HLine(s, x, y, width, colour);
+  HLine(s, x, y + height - 1, width, colour);
+  VLine(s, x + width - 1, y, height, colour);
+}
+
+void Fill(State& s, int x, int y, int width, int height, int colour) {
+  const int left = Clamp(s.frame->x + x, 0, kScreenWidth);
+  const int right = Clamp(s.frame->x + x + width, 0, kScreenWidth) - 1;
+  const int top = Clamp(s.frame->y + y, 0, kScreenHeight);
+  const int bottom = Clamp(s.frame->y + y + height, 0, kScreenHeight) - 1;
+  if (left > right || top > bottom) return;
+  const Planes planes = DrawnPlanes(s);
+  for (int column = left / 8; column <= right / 8; ++column) {
+    const uint8_t mask = ByteMask(column, left, right);
+    for (int row = top; row <= bottom; ++row)
+      PutMasked(planes, row * kPlaneBytesPerRow + column, mask, colour);
+  }
+}
+
+void RaisedButton(State& s, int x, int y, int width, int height) {
+  Fill(s, x, y, width, height, 8);
+  HLine(s, x, y + 1, width, 12);
+  HLine(s, x, y + 2, width, 12);
+  HLine(s, x, y + height - 2, width, 4);
+  HLine(s, x, y + height - 3, width, 4);
+  VLine(s, x + 1, y + 2, height - 3, 10);
+  VLine(s, x + 2, y + 3, height - 5, 10);
+  VLine(s, x + width - 2, y + 2, height - 3, 6);
+  VLine(s, x + width - 3, y + 3, height - 5, 6);
+  Outline(s, x, y, width, height, 0);
+}
+
+void DrawIcon(State& s, int x, int y, const Icon& icon) {
+  const Planes planes = DrawnPlanes(s);
+  const int sx = s.frame->x + x;
+  const int sy = s.frame->y + y;
+  for (int row = 0; row < static_cast<int>(icon.size()); ++row)
+    for (int bit = 0; bit < 8; ++bit)
+      if (icon[row] & (0x80 >> bit)) PutPixel(planes, sx + bit, sy + row, 0);
+}
+
+void LoadPalette(State& s, const Palette& palette) {
+  for (int k = 0; k < 16; ++k) s.machine->SetPaletteEntry(k, palette[k].r, palette[k].g, palette[k].b);
+}
+
+}  // namespace lmr

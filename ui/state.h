@@ -1,0 +1,98 @@
+// The program's one data area. The entry owns it and passes it by
+// reference; every subsystem keeps its state here in plain records of
+// fixed size.
+#pragma once
+#include <cstdint>
+
+#include "ui/dos.h"
+#include "ui/machine.h"
+
+namespace lmr {
+
+// One 16-colour palette: 4-bit red, green, blue and a byte nobody reads.
+struct PaletteEntry {
+  uint8_t r, g, b, unused;
+};
+using Palette = PaletteEntry[16];
+
+struct WindowFrame {
+  int16_t x = 0;
+  int16_t y = 0;
+  uint16_t width = 0;
+  uint16_t height = 0;
+};
+
+enum WorkFile : int {
+  kBoxScreen = 0,   // the screen beneath a menu or dialog
+  kBoxMessage = 1,  // the screen beneath a message box
+  kBoxImage = 2,    // the work image
+  kBoxPrevious = 3, // the previous image
+  kBoxSwap = 4,     // transient name inside the swap
+  kWorkFileCount = 5,
+};
+
+// AppFlags bits.
+enum AppFlag : uint16_t {
+  kFileChosen = 1u << 0,
+  kPictureLoaded = 1u << 1,
+  kHorizontalBarActive = 1u << 2,
+  kVerticalBarActive = 1u << 3,
+  kTextEntryActive = 1u << 12,
+  kTextPlacePending = 1u << 13,
+  kSwapPending = 1u << 14,
+  kCloseRequested = 1u << 15,
+};
+
+struct PointerState {
+  int16_t x = 320;
+  int16_t y = 200;
+  int16_t drawnX = 320;
+  int16_t drawnY = 200;
+  uint16_t savedOffset = 0;
+  uint8_t saved[4][14][2] = {};  // plane, row, the two bytes
+};
+
+struct State {
+  State() = default;
+  State(const State&) = delete;  // `frame` points into the object
+  State& operator=(const State&) = delete;
+
+  Machine* machine = nullptr;
+  Dos* dos = nullptr;
+
+  // Start-up.
+  char workDrive = 'A';
+  char option = 0;             // the byte after "/", 0 when none
+  char startupDir[68] = {};    // "C:\SUB", NUL-terminated
+  char workFiles[kWorkFileCount][16] = {
+      "A:\\BOX00001.TMP", "A:\\BOX00003.TMP", "A:\\BOX00004.TMP",
+      "A:\\BOX00005.TMP", "A:\\BOX00004.BAK"};
+  uint8_t driveTable[53] = {};  // {drive 1 = A, 0 removable / 1 fixed}..., 0
+  CriticalVector savedCritical;
+  uint8_t criticalError = 0;
+
+  uint16_t appFlags = 0;
+
+  // Windows.
+  WindowFrame mainFrame{4, 0, 631, 400};
+  WindowFrame dialogFrame{104, 60, 0, 0};
+  WindowFrame* frame = &mainFrame;  // the current WindowFrame
+
+  PointerState pointer;
+  // Idle count of the wait for click, in clock minutes.
+  uint16_t idleMinutes = 0;
+  uint16_t lastMinuteOfDay = 0;
+
+  // Preferences, for this run only.
+  uint8_t displayMode = 0;  // 0 "B/W Minute", 1 "16 Color"
+  uint8_t saverOn = 1;
+  uint16_t saverDelay = 5;  // minutes
+  // The screen saver, run by the wait for click when the pointer has
+  // rested long enough; returns when the mouse moves.
+  void (*runSaver)(State&) = nullptr;
+
+  // File dialog's directory text, copied from the start-up directory.
+  char dialogDir[68] = {};
+};
+
+}  // namespace lmr
