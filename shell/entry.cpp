@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "data/startup.h"
+#include "prefs/saver.h"
 #include "shell/main_window.h"
 #include "ui/draw.h"
 
@@ -92,6 +93,7 @@ void Initialise(State& s) {
   BuildDriveTable(s);
   s.savedCritical = s.dos->GetCriticalVector();
   s.dos->SetCriticalVector({CriticalErrorHandler, &s});
+  s.runSaver = RunScreenSaver;
   // "N" also keeps the screen saver off.
   if (s.option == 'N') s.saverOn = 0;
 }
@@ -100,6 +102,7 @@ void ExitCleanUp(State& s) {
   ClearAllPlanes(s);
   s.machine->ClearTextScreen();
   for (int f = kBoxScreen; f <= kBoxPrevious; ++f) s.dos->Delete(s.workFiles[f]);
+  s.dos->Delete(s.workFiles[kBoxIncoming]);  // only there after a failed read
   s.dos->SelectDrive(s.startupDir[0] - 'A');
   s.dos->ChangeDirectory(s.startupDir);
   LoadGreyPalette(s);

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "ui/dos.h"
+#include "view/colour_state.h"
 #include "ui/machine.h"
 
 namespace lmr {
@@ -28,7 +29,8 @@ enum WorkFile : int {
   kBoxImage = 2,    // the work image
   kBoxPrevious = 3, // the previous image
   kBoxSwap = 4,     // transient name inside the swap
-  kWorkFileCount = 5,
+  kBoxIncoming = 5, // a picture being read, until it proves whole
+  kWorkFileCount = 6,
 };
 
 // AppFlags bits.
@@ -41,6 +43,35 @@ enum AppFlag : uint16_t {
   kTextPlacePending = 1u << 13,
   kSwapPending = 1u << 14,
   kCloseRequested = 1u << 15,
+};
+
+// The current picture's record; its rows live in the work image file.
+struct WorkImage {
+  uint16_t width = 0;
+  uint16_t height = 0;
+  uint16_t rowLength = 0;  // 2 * width
+  uint16_t previousWidth = 0;
+  uint16_t previousHeight = 0;
+  char chosenFileName[21] = {};
+};
+
+// Zoom and scroll of the main window's picture area.
+struct ViewState {
+  uint16_t zoom = 12;  // twelfths of a source pixel per screen pixel
+  uint16_t originColumn = 0;
+  uint16_t originRow = 0;
+  uint16_t zoomedWidth = 0;
+  uint16_t zoomedHeight = 0;
+  uint16_t horizontalThumb = 0;
+  uint16_t verticalThumb = 0;
+};
+
+// Menu item colours (0 enabled, 10 disabled), rewritten as the picture
+// comes and goes; indexed by menu and entry of the menu tables.
+inline constexpr int kMenuCount = 4;
+inline constexpr int kMenuEntries = 16;
+struct MenuState {
+  uint8_t colour[kMenuCount][kMenuEntries] = {};
 };
 
 struct PointerState {
@@ -66,7 +97,7 @@ struct State {
   char startupDir[68] = {};    // "C:\SUB", NUL-terminated
   char workFiles[kWorkFileCount][16] = {
       "A:\\BOX00001.TMP", "A:\\BOX00003.TMP", "A:\\BOX00004.TMP",
-      "A:\\BOX00005.TMP", "A:\\BOX00004.BAK"};
+      "A:\\BOX00005.TMP", "A:\\BOX00004.BAK", "A:\\BOX00006.TMP"};
   uint8_t driveTable[53] = {};  // {drive 1 = A, 0 removable / 1 fixed}..., 0
   CriticalVector savedCritical;
   uint8_t criticalError = 0;
@@ -93,6 +124,14 @@ struct State {
 
   // File dialog's directory text, copied from the start-up directory.
   char dialogDir[68] = {};
+
+  WorkImage image;
+  ViewState view;
+  MenuState menus;
+  ColourState colour;  // the "16 Color" palette and colour table
+
+  // One image row of Y/C pairs: why pictures are below 1000 pixels wide.
+  uint8_t rowBuffer[2000] = {};
 };
 
 }  // namespace lmr

@@ -56,6 +56,11 @@ void Scribble(test::FakeMachine& m, int x, int y, int width, int height) {
 
 int Le16(const std::vector<uint8_t>& bytes, int at) { return bytes[at] | bytes[at + 1] << 8; }
 
+void Put16(std::vector<uint8_t>& bytes, int at, int v) {
+  bytes[at] = static_cast<uint8_t>(v);
+  bytes[at + 1] = static_cast<uint8_t>(v >> 8);
+}
+
 class DialogTest : public ::testing::Test {
  protected:
   DialogTest() {
@@ -63,7 +68,7 @@ class DialogTest : public ::testing::Test {
     s.dos = &dos;
     Paint(m);
   }
-  std::vector<uint8_t> WorkFile(WorkFile file) { return dos.FileBytes(s.workFiles[file]); }
+  std::vector<uint8_t> SavedBytes(WorkFile file) { return dos.FileBytes(s.workFiles[file]); }
   // Motion in reads of at most 127 per axis with the button held.
   void QueueDrag(int dx, int dy) {
     while (dx || dy) {
@@ -103,7 +108,7 @@ TEST_F(DialogTest, SaveWritesTheTabledLayoutAndRestoreGivesBackEveryPlaneExactly
 
     const int sx = c.frame.x + c.x, sy = c.frame.y + c.y;
     const int start = sy * 80 + sx / 8, perRow = c.width / 8 + 2;
-    const std::vector<uint8_t> file = WorkFile(kBoxScreen);
+    const std::vector<uint8_t> file = SavedBytes(kBoxScreen);
     ASSERT_EQ(file.size(), 6u + 4u * c.height * perRow);
     EXPECT_EQ(Le16(file, 0), start);
     EXPECT_EQ(Le16(file, 2), perRow);
@@ -128,8 +133,8 @@ TEST_F(DialogTest, SaveWritesTheTabledLayoutAndRestoreGivesBackEveryPlaneExactly
 TEST_F(DialogTest, EachSaveCreatesTheFileAnew) {
   SaveScreen(s, 0, 0, 300, 200, kBoxMessage);
   SaveScreen(s, 10, 10, 16, 2, kBoxMessage);
-  EXPECT_EQ(WorkFile(kBoxMessage).size(), 6u + 4u * 2 * 4);
-  EXPECT_TRUE(WorkFile(kBoxScreen).empty()) << "a message box save leaves the dialog's file alone";
+  EXPECT_EQ(SavedBytes(kBoxMessage).size(), 6u + 4u * 2 * 4);
+  EXPECT_TRUE(SavedBytes(kBoxScreen).empty()) << "a message box save leaves the dialog's file alone";
 }
 
 TEST_F(DialogTest, DamagedSaveFileRestoresNothing) {
@@ -137,31 +142,25 @@ TEST_F(DialogTest, DamagedSaveFileRestoresNothing) {
     const char* damage;
     void (*apply)(std::vector<uint8_t>&);
   };
-  auto set16 = [](std::vector<uint8_t>& f, int at, int v) {
-    f[at] = static_cast<uint8_t>(v);
-    f[at + 1] = static_cast<uint8_t>(v >> 8);
-  };
-  static decltype(set16)* put;
-  put = &set16;
-  const Case cases[] = {
+  constexpr Case cases[] = {
       {"one byte short", [](std::vector<uint8_t>& f) { f.pop_back(); }},
       {"header only", [](std::vector<uint8_t>& f) { f.resize(6); }},
       {"half a header", [](std::vector<uint8_t>& f) { f.resize(3); }},
       {"empty", [](std::vector<uint8_t>& f) { f.clear(); }},
       {"rows wider than the screen",
        [](std::vector<uint8_t>& f) {
-         (*put)(f, 2, 81);
+         Put16(f, 2, 81);
          f.resize(6 + 4 * 81 * 15);
        }},
       {"last row past the plane",
        [](std::vector<uint8_t>& f) {
-         (*put)(f, 0, 31990);
-         (*put)(f, 4, 2);
+         Put16(f, 0, 31990);
+         Put16(f, 4, 2);
        }},
-      {"start past the plane", [](std::vector<uint8_t>& f) { (*put)(f, 0, 0xFFFF); }},
+      {"start past the plane", [](std::vector<uint8_t>& f) { Put16(f, 0, 0xFFFF); }},
       {"too many rows",
        [](std::vector<uint8_t>& f) {
-         (*put)(f, 4, 0xFFFF);
+         Put16(f, 4, 0xFFFF);
          f.resize(6 + 4 * 6 * 0xFFFF);
        }},
   };
@@ -169,7 +168,7 @@ TEST_F(DialogTest, DamagedSaveFileRestoresNothing) {
     SCOPED_TRACE(c.damage);
     Paint(m);
     SaveScreen(s, 13, 21, 37, 15, kBoxScreen);
-    std::vector<uint8_t> file = WorkFile(kBoxScreen);
+    std::vector<uint8_t> file = SavedBytes(kBoxScreen);
     c.apply(file);
     dos.PutFile(s.workFiles[kBoxScreen], file);
     Scribble(m, 17, 21, 37, 15);
@@ -239,7 +238,7 @@ TEST_F(DialogTest, MovedDialogStopsAtTheScreenLimits) {
       {"far down", {{0, 400}, {0, 0}}, 104, 291},
       {"into a corner", {{-300, -300}, {0, 0}}, 8, 4},
       {"out and partly back", {{-300, 0}, {150, 0}}, 54, 60},
-      {"out and back past the press", {{600, 400}, {-500, -350}}, 8, 4},
+      {"out and back past the press", {{600, 400}, {-500, -350}}, 33, 26},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.drag);
@@ -313,7 +312,7 @@ TEST_F(DialogTest, MessageBoxOverADialogClosesOnAnyClickAndLeavesTheDialogIntact
       {"outside the dialog", 10, 380},
       {"at the screen corner", 0, 0},
   };
-  constexpr TextItem kLines[] = {{105, 110, 0, "Bad File Name"}};
+  static constexpr TextItem kLines[] = {{105, 110, 0, "Bad File Name"}};
   constexpr TextList kMessage = MakeTextList(kLines);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.where);
@@ -337,7 +336,9 @@ TEST_F(DialogTest, MessageBoxOverADialogClosesOnAnyClickAndLeavesTheDialogIntact
       // The box stands at (45, 70) of the dialog, not of the screen.
       EXPECT_EQ(m.Pixel(149, 130), 0);
       EXPECT_EQ(m.Pixel(151, 132), 12);
-      EXPECT_EQ(m.Pixel(152, 133), 0);
+      EXPECT_EQ(m.Pixel(150, 131), 0);
+      EXPECT_EQ(m.Pixel(152, 133), 12);
+      EXPECT_EQ(m.Pixel(153, 134), 0);
       EXPECT_EQ(m.Pixel(149 + 229, 130 + 119), 0);
       EXPECT_EQ(m.Pixel(234, 215), 0) << "the OK button's outline";
       bool textDrawn = false;

@@ -1,0 +1,8 @@
+#include "files/tiff.h"
+
+namespace lmr {
+
+// Not built yet: every file is refused.
+void ReadTiff(State& s) { s.appFlags &= static_cast<uint16_t>(~kFileChosen); }
+
+}  // namespace lmr

@@ -1,0 +1,60 @@
+// The work image: the current picture as a file of Y/C rows on the work
+// drive, the previous image beside it, and ZPX, the program's own format.
+#pragma once
+#include <cstdint>
+
+#include "ui/state.h"
+
+namespace lmr {
+
+// Y, Cr and Cb of one 8-bit R, G, B colour, as every reader that starts
+// from R, G, B must form them, so equal colours give equal bytes.
+struct YcColour {
+  uint8_t y;
+  int8_t cr;
+  int8_t cb;
+};
+YcColour EncodeRgb(uint8_t r, uint8_t g, uint8_t b);
+// The C byte a pixel of that colour stores at the given column: Cr at even
+// columns, Cb at odd.
+inline int8_t ColumnC(const YcColour& c, int column) { return (column & 1) ? c.cb : c.cr; }
+
+// The progress bar in the status field.
+struct ProgressBar {
+  uint16_t step = 0;
+  uint16_t width = 1;
+};
+// k: height / 16 (or a JPEG's MCU rows), taken modulo 256.
+ProgressBar StartProgress(int k);
+// After the row whose count, counted down from height to 1, is `rowsLeft`.
+void ProgressRow(State& s, ProgressBar& bar, int rowsLeft);
+// One step of the bar (a JPEG decoder's MCU row).
+void ProgressStep(State& s, ProgressBar& bar);
+// Clears the bar's area to the status field's colour.
+void EndProgress(State& s);
+
+// A picture being read into a new work image. The rows go to a file of
+// their own; only Commit makes it the work image, so a reader that finds
+// the file damaged halfway leaves the current picture as it was.
+struct NewImage {
+  int handle = -1;
+  uint16_t width = 0;
+  uint16_t height = 0;
+  bool failed = false;  // a write fell short: the work drive is full
+};
+bool BeginNewImage(State& s, NewImage& image, uint16_t width, uint16_t height);
+// 2 * width bytes.
+void WriteImageRow(State& s, NewImage& image, const uint8_t* row);
+// Makes the rows the work image and records width, height and row length.
+// False (and nothing replaced) when a write failed; the caller says so.
+bool CommitNewImage(State& s, NewImage& image);
+void AbandonNewImage(State& s, NewImage& image);
+
+// Writes the work image as ZPX to ChosenFileName in the current directory.
+void WriteZpx(State& s);
+// The ZPX reader of the extension table.
+void ReadZpx(State& s);
+// Exchanges current and previous images, redraws, enables Undo.
+void SwapImages(State& s);
+
+}  // namespace lmr
