@@ -53,7 +53,8 @@ void WarnIfNotDirectory(char letter, const std::string& dir) {
   const bool notDirectory =
       stat(dir.c_str(), &info) == 0 ? !S_ISDIR(info.st_mode) : errno == ENOTDIR;
   if (notDirectory)
-    std::fprintf(stderr, "lmr: LMR_DRIVE_%c names %s, which is not a directory: drive %c: is not ready\n",
+    std::fprintf(stderr,
+                 "lmr: LMR_DRIVE_%c names %s, which is not a directory: drive %c: is not ready\n",
                  letter, dir.c_str(), letter);
 }
 

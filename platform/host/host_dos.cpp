@@ -78,41 +78,52 @@ HostDos::~HostDos() {
     if (fd >= 0) close(fd);
 }
 
-void HostDos::StartInHostDirectory() {
-  std::string here;
-  const bool known = RealPath(".", here);
+// The deepest ready drive whose directory holds `here`; -1 for none.
+int HostDos::DriveHolding(const std::string& here, std::string& root) {
   int best = -1;
-  int lowest = -1;
-  std::string bestRoot;
   for (int drive = 0; drive < 26; ++drive) {
     const DriveMapping& mapping = map_.drives[drive];
-    if (!mapping.exists) continue;
-    if (lowest < 0) lowest = drive;
-    std::string root;
-    if (!known || !IsDirectory(mapping.hostDir) || !RealPath(mapping.hostDir, root)) continue;
-    if (Inside(here, root) && (best < 0 || root.size() > bestRoot.size())) {
+    std::string candidate;
+    if (!mapping.exists || !IsDirectory(mapping.hostDir) || !RealPath(mapping.hostDir, candidate))
+      continue;
+    if (Inside(here, candidate) && (best < 0 || candidate.size() > root.size())) {
       best = drive;
-      bestRoot = root;
+      root = candidate;
     }
   }
-  current_ = best >= 0 ? best : (lowest >= 0 ? lowest : 0);
-  if (best < 0) return;
+  return best;
+}
 
-  // The rest of the path must be directories DOS can name, else the root.
-  std::vector<std::string> parts;
-  const size_t skip = bestRoot == "/" ? 1 : bestRoot.size() + 1;
+// The host names from `root` down to `here`, when DOS can name each of them.
+bool HostDos::PathBelow(const std::string& root, const std::string& here,
+                        std::vector<std::string>& parts) {
+  const size_t skip = root == "/" ? 1 : root.size() + 1;
   std::string_view rest = here.size() > skip ? std::string_view(here).substr(skip) : "";
   std::vector<HostEntry> entries;
   while (!rest.empty()) {
     const size_t slash = rest.find('/');
     const std::string part(rest.substr(0, slash));
     rest = slash == std::string_view::npos ? "" : rest.substr(slash + 1);
-    if (!ListDirectory(Join(bestRoot, parts, parts.size()), bestRoot, entries)) return;
+    if (!ListDirectory(Join(root, parts, parts.size()), root, entries)) return false;
     const int found = FindEntry(entries, part);
-    if (found < 0 || entries[found].host != part || !entries[found].directory) return;
+    if (found < 0 || entries[found].host != part || !entries[found].directory) return false;
     parts.push_back(part);
   }
-  if (DosForm(bestRoot, parts).size() <= kMaxDosDirectory) cwd_[best] = std::move(parts);
+  return DosForm(root, parts).size() <= kMaxDosDirectory;
+}
+
+void HostDos::StartInHostDirectory() {
+  current_ = 0;
+  for (int drive = 25; drive >= 0; --drive)
+    if (map_.drives[drive].exists) current_ = drive;  // the lowest, should none hold us
+  std::string here;
+  std::string root;
+  if (!RealPath(".", here)) return;
+  const int drive = DriveHolding(here, root);
+  if (drive < 0) return;
+  current_ = drive;
+  std::vector<std::string> parts;
+  if (PathBelow(root, here, parts)) cwd_[drive] = std::move(parts);
 }
 
 void HostDos::RaiseCritical() {
@@ -448,39 +459,51 @@ void HostDos::Exit(int code) {
   std::exit(code);
 }
 
+namespace {
+
+bool Refuse(char letter, const char* dir, const std::string& why) {
+  std::fprintf(stderr, "lmr: drive %c: (%s) %s\n", letter, dir, why.c_str());
+  return false;
+}
+
+// Whether the directory takes a new file: a probe made and removed again.
+bool Writable(const std::string& dir, int& error) {
+  const std::string probe = dir + "/.lmr-probe-" + std::to_string(getpid());
+  const int fd = open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  error = errno;
+  if (fd < 0) return false;
+  close(fd);
+  unlink(probe.c_str());
+  return true;
+}
+
+}  // namespace
+
 // The lock sits on the drive's directory itself, so no lock file shows in
 // its listing, and it goes with the process however that ends.
 bool HostDos::ClaimWorkDrive(int drive) {
   if (drive < 0 || drive >= 26 || !map_.drives[drive].exists) {
-    std::fprintf(stderr, "lmr: drive %c: does not exist\n", drive >= 0 && drive < 26 ? 'A' + drive : '?');
+    const char letter = drive >= 0 && drive < 26 ? static_cast<char>('A' + drive) : '?';
+    std::fprintf(stderr, "lmr: drive %c: does not exist\n", letter);
     return false;
   }
   if (lockFd_[drive] >= 0) return true;
   const char letter = static_cast<char>('A' + drive);
-  const char* dir = map_.drives[drive].hostDir.c_str();
-  if (!IsDirectory(dir)) {
-    std::fprintf(stderr, "lmr: drive %c: (%s) is not ready: %s is not a directory\n", letter, dir, dir);
-    return false;
-  }
-  const int fd = open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const std::string& dir = map_.drives[drive].hostDir;
+  if (!IsDirectory(dir))
+    return Refuse(letter, dir.c_str(), "is not ready: " + dir + " is not a directory");
+  const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0 || flock(fd, LOCK_EX | LOCK_NB) != 0) {
     const int error = errno;
     if (fd >= 0) close(fd);
-    if (error == EWOULDBLOCK)
-      std::fprintf(stderr, "lmr: drive %c: (%s) is in use by another run of lmr\n", letter, dir);
-    else
-      std::fprintf(stderr, "lmr: drive %c: (%s) cannot be locked: %s\n", letter, dir, std::strerror(error));
-    return false;
+    if (error == EWOULDBLOCK) return Refuse(letter, dir.c_str(), "is in use by another run of lmr");
+    return Refuse(letter, dir.c_str(), std::string("cannot be locked: ") + std::strerror(error));
   }
-  const std::string probe = std::string(dir) + "/.lmr-probe-" + std::to_string(getpid());
-  const int probeFd = open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (probeFd < 0) {
-    std::fprintf(stderr, "lmr: drive %c: (%s) cannot be written: %s\n", letter, dir, std::strerror(errno));
+  int error = 0;
+  if (!Writable(dir, error)) {
     close(fd);
-    return false;
+    return Refuse(letter, dir.c_str(), std::string("cannot be written: ") + std::strerror(error));
   }
-  close(probeFd);
-  unlink(probe.c_str());
   lockFd_[drive] = fd;
   return true;
 }

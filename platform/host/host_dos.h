@@ -100,6 +100,9 @@ class HostDos : public Dos {
   static constexpr int kSearches = 16;
 
   void StartInHostDirectory();
+  int DriveHolding(const std::string& here, std::string& root);
+  bool PathBelow(const std::string& root, const std::string& here,
+                 std::vector<std::string>& parts);
   bool Reach(int drive, std::string& root);
   void RaiseCritical();
   bool Locate(const char* path, Place& place);
