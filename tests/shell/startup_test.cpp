@@ -2,8 +2,14 @@
 // runs them: the real lmr on the headless machine.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <filesystem>
 #include <set>
+#include <sstream>
 
 #include "platform/host/indexed_png.h"
 #include "tests/support/run_lmr.h"
@@ -138,6 +144,69 @@ TEST(WorkDrive, BadWorkDrivesAreRefusedWithAMessage) {
     }
     EXPECT_TRUE(Listing(d.c).empty());
   }
+}
+
+TEST(Script, EndingsThatAreNotTheProgramsOwnGiveStatusTwo) {
+  struct Case {
+    const char* what;
+    const char* script;  // null: no LMR_SCRIPT at all
+    const char* says;
+  };
+  const Case cases[] = {
+      {"malformed line, named", "click 10 10\nwiggle 3\n", "line 2"},
+      {"script ends while input is awaited", "move 100 100\n", "script ended"},
+      {"no script", nullptr, "LMR_SCRIPT"},
+  };
+  for (const Case& c : cases) {
+    Drives d;
+    std::map<std::string, std::string> env = d.env;
+    if (!c.script) env["LMR_SCRIPT"] = "";
+    const LmrRun run = RunLmr({"A:"}, env, c.script ? c.script : "", d.c);
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+  }
+}
+
+TEST(Script, HaltEndsAtOnceAndLeavesTheWorkFiles) {
+  Drives d;
+  // The Quit box saves the screen beneath it to a work file; halt keeps it.
+  const LmrRun run = RunLmr({"A:"}, d.env, "click 10 10\nhalt\nclick 180 140\n", d.c);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(FileExists(d.a + "/BOX00001.TMP"));
+}
+
+// Whether some process holds a lock on the directory, as /proc/locks
+// lists them; looking takes no lock, so the run being watched is undisturbed.
+bool SomeoneLocks(const std::string& dir) {
+  struct stat st {};
+  if (stat(dir.c_str(), &st) != 0) return false;
+  const std::string inode = ":" + std::to_string(st.st_ino) + " ";
+  std::istringstream locks(ReadFile("/proc/locks"));
+  for (std::string line; std::getline(locks, line);)
+    if (line.find(inode) != std::string::npos) return true;
+  return false;
+}
+
+TEST(WorkDrive, ASecondRunOnTheSameWorkDriveIsRefused) {
+  Drives d;
+  // The first run's shot goes into a pipe nobody reads yet, so it stands
+  // still in its main window, owning the drive, while the second starts.
+  const std::string fifo = d.root.path() + "/shot.fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const pid_t first = fork();
+  if (first == 0) {
+    const LmrRun run = RunLmr({"A:"}, d.env, "shot " + fifo + "\n" + kQuitScript, d.c);
+    _exit(run.status);
+  }
+  for (int i = 0; i < 1000 && !SomeoneLocks(d.a); ++i) usleep(10000);
+  const LmrRun second = RunLmr({"A:"}, d.env, kQuitScript, d.c);
+  EXPECT_EQ(second.status, 1);
+  EXPECT_NE(second.err.find("in use"), std::string::npos) << second.err;
+  ReadFile(fifo);  // lets the first run go on to its Quit
+  int status = 0;
+  waitpid(first, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 }  // namespace
