@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 packages=(g++ cmake make pkg-config libsdl2-dev libpng-dev libgtest-dev
-          xvfb xauth xdotool x11-utils)
+          xvfb xauth xdotool x11-apps x11-utils python3)
 
 install_missing() {
   local missing=()

@@ -31,6 +31,7 @@ constexpr int16_t kToneLevel = 3000;
 constexpr int64_t kAudioKeepMicros = 2000000;
 constexpr int kMaxShots = 9999;
 
+// The machine whose audio the exit handler has to stop.
 SdlMachine* live = nullptr;
 
 uint64_t NowMicros() {
@@ -70,6 +71,7 @@ bool IsEnter(SDL_Keycode k) { return k == SDLK_RETURN || k == SDLK_KP_ENTER; }
 std::unique_ptr<SdlMachine> SdlMachine::Create() {
   // Ctrl+C and kill end the run as they do on the headless machine.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // A picture viewer, not a game: leave the desktop's compositor on.
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {

@@ -1,0 +1,294 @@
+// The window's arithmetic that needs no display: the pointer feed that
+// turns the host pointer into bus-mouse reads, the page-to-colour
+// expansion, and the placing of the picture in the window.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <vector>
+
+#include "platform/sdl/frame.h"
+#include "platform/sdl/pointer_feed.h"
+
+namespace lmr {
+namespace {
+
+// Follows the reads as the program does: adds the motion, clamps.
+struct Program {
+  int x = 320, y = 200;
+  std::vector<MouseRead> reads;
+  MouseRead Read(PointerFeed& feed) {
+    const MouseRead r = feed.Next();
+    x = std::clamp(x + r.dx, 0, 629);
+    y = std::clamp(y + r.dy, 0, 386);
+    reads.push_back(r);
+    return r;
+  }
+  // Reads until the feed has nothing more to tell; returns how many.
+  int Drain(PointerFeed& feed) {
+    int n = 0;
+    while (!feed.Settled()) {
+      Read(feed);
+      ++n;
+      EXPECT_LT(n, 1000) << "the feed never settles";
+      if (n >= 1000) break;
+    }
+    return n;
+  }
+};
+
+TEST(PointerFeed, TravelsToTheHostPointerInStepsOfAtMost127) {
+  struct Case {
+    int hostX, hostY;
+    int endX, endY;  // where the program's pointer ends
+    int reads;
+  };
+  constexpr Case cases[] = {
+      {320, 200, 320, 200, 0},   // already there: no read needed
+      {447, 200, 447, 200, 1},   // exactly one full step
+      {448, 200, 448, 200, 2},   // one pixel more takes a second read
+      {0, 0, 0, 0, 3},           // 320 left, 200 up
+      {629, 386, 629, 386, 3},   // the corner the program allows
+      {1000, -50, 629, 0, 3},    // outside the screen: clamped as the program clamps
+      {639, 399, 629, 386, 3},   // the last screen pixel still stops at the limit
+  };
+  for (const Case& c : cases) {
+    PointerFeed feed;
+    Program program;
+    feed.HostMoved(c.hostX, c.hostY);
+    EXPECT_EQ(program.Drain(feed), c.reads) << c.hostX << "," << c.hostY;
+    EXPECT_EQ(program.x, c.endX) << c.hostX << "," << c.hostY;
+    EXPECT_EQ(program.y, c.endY) << c.hostX << "," << c.hostY;
+    EXPECT_EQ(feed.x(), program.x);
+    EXPECT_EQ(feed.y(), program.y);
+    for (const MouseRead& r : program.reads) {
+      EXPECT_LE(std::abs(r.dx), 127);
+      EXPECT_LE(std::abs(r.dy), 127);
+      EXPECT_FALSE(r.left);
+    }
+  }
+}
+
+TEST(PointerFeed, AQuickClickFarAwayLandsWhereItWasMade) {
+  PointerFeed feed;
+  Program program;
+  // Press and release come in between two reads, then the pointer moves on.
+  feed.HostButton(true, 600, 300);
+  feed.HostButton(false, 600, 300);
+  feed.HostMoved(10, 10);
+  program.Drain(feed);
+
+  int pressed = 0;
+  int x = 320, y = 200;
+  for (const MouseRead& r : program.reads) {
+    x += r.dx;
+    y += r.dy;
+    if (r.left) {
+      ++pressed;
+      EXPECT_EQ(x, 600);
+      EXPECT_EQ(y, 300);
+      EXPECT_EQ(r.dx, 0);
+      EXPECT_EQ(r.dy, 0);
+    }
+  }
+  EXPECT_EQ(pressed, PointerFeed::kHoldReads);
+  EXPECT_EQ(program.x, 10);
+  EXPECT_EQ(program.y, 10);
+  EXPECT_FALSE(program.reads.back().left);
+}
+
+TEST(PointerFeed, ADragMovesWithTheButtonHeldAndReleasesAtTheEnd) {
+  PointerFeed feed;
+  Program program;
+  feed.HostButton(true, 100, 50);
+  feed.HostMoved(400, 350);
+  feed.HostButton(false, 400, 350);
+  program.Drain(feed);
+
+  // Up on the way to the press, down from the press to the release.
+  int x = 320, y = 200;
+  bool seenPress = false, seenRelease = false;
+  for (const MouseRead& r : program.reads) {
+    const bool atPress = x == 100 && y == 50;
+    x += r.dx;
+    y += r.dy;
+    if (r.left && !seenPress) {
+      EXPECT_TRUE(atPress) << "pressed at " << x << "," << y;
+      seenPress = true;
+    }
+    if (seenPress && !r.left && !seenRelease) {
+      EXPECT_EQ(x, 400);
+      EXPECT_EQ(y, 350);
+      seenRelease = true;
+    }
+  }
+  EXPECT_TRUE(seenPress);
+  EXPECT_TRUE(seenRelease);
+  EXPECT_EQ(program.x, 400);
+  EXPECT_EQ(program.y, 350);
+}
+
+TEST(PointerFeed, HeldButtonIsReportedOnEveryRead) {
+  PointerFeed feed;
+  Program program;
+  feed.HostButton(true, 320, 200);
+  for (int i = 0; i < 10; ++i) EXPECT_TRUE(program.Read(feed).left) << "read " << i;
+  EXPECT_TRUE(feed.Settled());
+}
+
+TEST(PointerFeed, ClicksMadeWhileKeysAreReadAreNotReplayed) {
+  struct Case {
+    bool changes[3];
+    int count;
+    bool heldAfter;
+  };
+  constexpr Case cases[] = {
+      {{true, false}, 2, false},       // a whole click: gone
+      {{true}, 1, true},               // pressed and still held: held
+      {{true, false, true}, 3, true},  // the last state counts
+  };
+  for (const Case& c : cases) {
+    PointerFeed feed;
+    Program program;
+    for (int i = 0; i < c.count; ++i) feed.HostButton(c.changes[i], 500, 100);
+    feed.ForgetClicks();
+    program.Drain(feed);
+    for (const MouseRead& r : program.reads) EXPECT_EQ(r.left, c.heldAfter);
+    EXPECT_EQ(program.Read(feed).left, c.heldAfter);
+    EXPECT_EQ(program.x, 500);  // the pointer itself still follows the host
+    EXPECT_EQ(program.y, 100);
+  }
+}
+
+TEST(PointerFeed, AFloodOfClicksKeepsTheLastState) {
+  for (const bool last : {false, true}) {
+    PointerFeed feed;
+    Program program;
+    for (int i = 0; i < 41; ++i) feed.HostButton(i % 2 == 0, 10 + i, 20);
+    feed.HostButton(last, 60, 20);
+    program.Drain(feed);
+    EXPECT_EQ(program.Read(feed).left, last);
+    EXPECT_EQ(program.x, 60);
+  }
+}
+
+// ---- Page to colours -------------------------------------------------------
+
+TEST(PlanesToColours, ColourIsBPlus2RPlus4GPlus8I) {
+  struct Case {
+    int x, y;
+    uint8_t b, r, g, i;  // the pixel's bit in each plane
+    int colour;
+  };
+  constexpr Case cases[] = {
+      {0, 0, 1, 0, 0, 0, 1},        {1, 0, 0, 1, 0, 0, 2},   {2, 0, 0, 0, 1, 0, 4},
+      {3, 0, 0, 0, 0, 1, 8},        {7, 0, 1, 1, 1, 1, 15},  {8, 0, 0, 1, 0, 1, 10},
+      {639, 0, 1, 0, 1, 0, 5},      {0, 1, 0, 0, 1, 1, 12},  {637, 399, 1, 1, 0, 0, 3},
+      {320, 200, 0, 1, 1, 0, 6},
+  };
+  static uint8_t planes[kPlaneCount][kPlaneSize];
+  std::memset(planes, 0, sizeof planes);
+  for (const Case& c : cases) {
+    const int offset = c.y * kPlaneBytesPerRow + c.x / 8;
+    const uint8_t bit = static_cast<uint8_t>(0x80 >> (c.x % 8));
+    const uint8_t on[kPlaneCount] = {c.b, c.r, c.g, c.i};
+    for (int p = 0; p < kPlaneCount; ++p)
+      if (on[p]) planes[p][offset] |= bit;
+  }
+  const uint8_t* const view[kPlaneCount] = {planes[0], planes[1], planes[2], planes[3]};
+  static uint8_t colours[kScreenWidth * kScreenHeight];
+  PlanesToColours(view, colours);
+  int lit = 0;
+  for (const Case& c : cases) {
+    EXPECT_EQ(colours[c.y * kScreenWidth + c.x], c.colour) << c.x << "," << c.y;
+  }
+  for (const uint8_t v : colours) lit += v != 0;
+  EXPECT_EQ(lit, static_cast<int>(std::size(cases)));  // nothing else lit
+}
+
+TEST(Argb, ComponentsTimes17InTheirOwnChannels) {
+  struct Case {
+    uint8_t rgb[3];
+    uint32_t argb;
+  };
+  constexpr Case cases[] = {
+      {{1, 2, 3}, 0xFF112233u},
+      {{15, 0, 0}, 0xFFFF0000u},
+      {{0, 15, 0}, 0xFF00FF00u},
+      {{0, 0, 15}, 0xFF0000FFu},
+      {{0, 0, 0}, 0xFF000000u},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Argb(c.rgb), c.argb);
+}
+
+// ---- Placing the picture ---------------------------------------------------
+
+TEST(FitRect, LargestWholeFactorCentred) {
+  struct Case {
+    int w, h;
+    Rect r;
+  };
+  constexpr Case cases[] = {
+      {1280, 800, {0, 0, 1280, 800}},
+      {1920, 1080, {320, 140, 1280, 800}},   // full HD: factor 2, bars all round
+      {2560, 1600, {0, 0, 2560, 1600}},
+      {3840, 2160, {320, 80, 3200, 2000}},   // factor 5, limited by the height
+      {1366, 768, {363, 184, 640, 400}},     // only factor 1 fits
+      {640, 400, {0, 0, 640, 400}},
+      {600, 400, {0, 12, 600, 375}},         // too narrow: the largest that fits
+      {640, 300, {80, 0, 480, 300}},         // too low
+  };
+  for (const Case& c : cases) {
+    const Rect r = FitRect(c.w, c.h);
+    EXPECT_EQ(r.x, c.r.x) << c.w << "x" << c.h;
+    EXPECT_EQ(r.y, c.r.y) << c.w << "x" << c.h;
+    EXPECT_EQ(r.w, c.r.w) << c.w << "x" << c.h;
+    EXPECT_EQ(r.h, c.r.h) << c.w << "x" << c.h;
+  }
+}
+
+TEST(OutputToScreen, MapsWindowPixelsBackToScreenPixels) {
+  struct Case {
+    int ox, oy;
+    int x, y;
+  };
+  constexpr Rect r{320, 140, 1280, 800};
+  constexpr Case cases[] = {
+      {320, 140, 0, 0},     {321, 141, 0, 0},    {322, 143, 1, 1},
+      {1599, 939, 639, 399}, {960, 540, 320, 200}, {319, 139, -1, -1},  // left of the picture
+      {0, 0, -160, -70},    {1919, 1079, 799, 469},
+  };
+  for (const Case& c : cases) {
+    int x = 0, y = 0;
+    OutputToScreen(r, c.ox, c.oy, x, y);
+    EXPECT_EQ(x, c.x) << c.ox << "," << c.oy;
+    EXPECT_EQ(y, c.y) << c.ox << "," << c.oy;
+  }
+}
+
+TEST(WindowScale, AskedFactorElseDefaultThatFits) {
+  struct Case {
+    const char* setting;
+    int fits;
+    int scale;
+  };
+  constexpr Case cases[] = {
+      {nullptr, 0, 2}, {"", 4, 2},    {"3", 1, 3},   {"1", 4, 1},  {"16", 0, 16},
+      {"17", 0, 2},    {"0", 0, 2},   {"2x", 0, 2},  {"-1", 0, 2}, {nullptr, 1, 1},
+      {"abc", 1, 1},   {nullptr, 3, 2},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(WindowScale(ParseScale(c.setting), c.fits), c.scale)
+        << (c.setting ? c.setting : "(unset)") << " fits " << c.fits;
+}
+
+TEST(TurnsToMicros, The65536TurnLoopTakes40Ms) {
+  EXPECT_EQ(TurnsToMicros(65536), 40000);
+  EXPECT_EQ(TurnsToMicros(5 * 65536), 200000);  // a beep
+  EXPECT_EQ(TurnsToMicros(0), 0);
+}
+
+}  // namespace
+}  // namespace lmr

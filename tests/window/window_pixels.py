@@ -1,0 +1,161 @@
+#!/usr/bin/env python3
+"""Looks at what the window check captured: X window dumps (xwd, TrueColor)
+and the program's own screenshots (8-bit indexed PNG).
+
+    window_pixels.py png DUMP OUT           the dump as an RGB PNG, for a person
+    window_pixels.py match DUMP SHOT SCALE  exit 0 when every pixel of the dump is
+                                            the colour of SHOT's pixel (x / SCALE,
+                                            y / SCALE)
+    window_pixels.py index SHOT X,Y ...     colour numbers of SHOT's pixels
+    window_pixels.py differ A B X0,Y0,X1,Y1 exit 0 when the two shots differ
+                                            somewhere in the rectangle
+"""
+import struct
+import sys
+import zlib
+
+
+class Dump:
+    """An xwd file of 24 or 32 bits a pixel."""
+
+    def __init__(self, path):
+        data = open(path, "rb").read()
+        f = struct.unpack(">25I", data[:100])
+        if f[1] != 7:
+            raise SystemExit(f"{path}: not an xwd version 7 dump")
+        self.width, self.height = f[4], f[5]
+        bits, self.stride = f[11], f[12]
+        if bits not in (24, 32):
+            raise SystemExit(f"{path}: {bits} bits a pixel is not handled")
+        self.step = bits // 8
+        self.order = "little" if f[7] == 0 else "big"
+        self.masks = (f[14], f[15], f[16])
+        self.data = data
+        self.start = f[0] + f[19] * 12
+
+    def row(self, y):
+        """The row as (r, g, b) tuples."""
+        at = self.start + y * self.stride
+        out = []
+        for x in range(self.width):
+            v = int.from_bytes(self.data[at + x * self.step:at + (x + 1) * self.step], self.order)
+            out.append(tuple(channel(v, m) for m in self.masks))
+        return out
+
+
+def channel(value, mask):
+    shift = (mask & -mask).bit_length() - 1
+    return ((value & mask) >> shift) * 255 // (mask >> shift)
+
+
+class Shot:
+    """An 8-bit indexed PNG: indices row by row and the palette."""
+
+    def __init__(self, path):
+        data = open(path, "rb").read()
+        if data[:8] != b"\x89PNG\r\n\x1a\n":
+            raise SystemExit(f"{path}: not a PNG")
+        at, idat, self.palette = 8, b"", []
+        while at < len(data):
+            size, kind = struct.unpack(">I4s", data[at:at + 8])
+            body = data[at + 8:at + 8 + size]
+            at += 12 + size
+            if kind == b"IHDR":
+                self.width, self.height, depth, colour = struct.unpack(">IIBB", body[:10])
+                if depth != 8 or colour != 3:
+                    raise SystemExit(f"{path}: not 8-bit indexed")
+            elif kind == b"PLTE":
+                self.palette = [tuple(body[i:i + 3]) for i in range(0, len(body), 3)]
+            elif kind == b"IDAT":
+                idat += body
+        self.rows = unfilter(zlib.decompress(idat), self.width, self.height)
+
+    def colour(self, x, y):
+        return self.palette[self.rows[y][x]]
+
+
+def unfilter(raw, width, height):
+    rows, prev, at = [], bytearray(width), 0
+    for _ in range(height):
+        kind, line = raw[at], bytearray(raw[at + 1:at + 1 + width])
+        at += 1 + width
+        for i in range(width):
+            left = line[i - 1] if i else 0
+            up, corner = prev[i], prev[i - 1] if i else 0
+            if kind == 1:
+                line[i] = (line[i] + left) & 255
+            elif kind == 2:
+                line[i] = (line[i] + up) & 255
+            elif kind == 3:
+                line[i] = (line[i] + (left + up) // 2) & 255
+            elif kind == 4:
+                p = left + up - corner
+                pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
+                pred = left if pa <= pb and pa <= pc else up if pb <= pc else corner
+                line[i] = (line[i] + pred) & 255
+        rows.append(line)
+        prev = line
+    return rows
+
+
+def write_png(path, dump):
+    raw = bytearray()
+    for y in range(dump.height):
+        raw.append(0)
+        for rgb in dump.row(y):
+            raw.extend(rgb)
+
+    def chunk(kind, body):
+        return struct.pack(">I", len(body)) + kind + body + struct.pack(
+            ">I", zlib.crc32(kind + body) & 0xFFFFFFFF)
+
+    with open(path, "wb") as out:
+        out.write(b"\x89PNG\r\n\x1a\n")
+        out.write(chunk(b"IHDR", struct.pack(">IIBBBBB", dump.width, dump.height, 8, 2, 0, 0, 0)))
+        out.write(chunk(b"IDAT", zlib.compress(bytes(raw), 6)))
+        out.write(chunk(b"IEND", b""))
+
+
+def match(dump, shot, scale):
+    if (dump.width, dump.height) != (shot.width * scale, shot.height * scale):
+        print(f"dump is {dump.width} x {dump.height}, shot x {scale} is "
+              f"{shot.width * scale} x {shot.height * scale}")
+        return 1
+    for y in range(dump.height):
+        for x, rgb in enumerate(dump.row(y)):
+            want = shot.colour(x // scale, y // scale)
+            if rgb != want:
+                print(f"window pixel {x},{y} is {rgb}, the page has {want} at "
+                      f"{x // scale},{y // scale}")
+                return 1
+    return 0
+
+
+def differ(a, b, rect):
+    x0, y0, x1, y1 = rect
+    return 0 if any(a.rows[y][x] != b.rows[y][x]
+                    for y in range(y0, y1) for x in range(x0, x1)) else 1
+
+
+def main(argv):
+    if len(argv) < 3:
+        raise SystemExit(__doc__)
+    verb, args = argv[1], argv[2:]
+    if verb == "png":
+        write_png(args[1], Dump(args[0]))
+        return 0
+    if verb == "match":
+        return match(Dump(args[0]), Shot(args[1]), int(args[2]))
+    if verb == "index":
+        shot = Shot(args[0])
+        for point in args[1:]:
+            x, y = (int(v) for v in point.split(","))
+            print(shot.rows[y][x])
+        return 0
+    if verb == "differ":
+        return differ(Shot(args[0]), Shot(args[1]), [int(v) for v in args[2].split(",")])
+    raise SystemExit(__doc__)
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
