@@ -7,6 +7,7 @@
 
 #include "data/font.h"
 #include "tests/support/fake_machine.h"
+#include "tests/support/plane_model.h"
 #include "ui/state.h"
 #include "ui/tables.h"
 
@@ -15,55 +16,20 @@ namespace {
 
 using test::FakeMachine;
 
-// What both pages should hold, kept pixel by pixel so that it shares
-// nothing with the shifted-mask code under test.
-struct PlaneModel {
-  std::vector<uint8_t> bytes = std::vector<uint8_t>(2 * kPlaneCount * kPlaneSize);
+using test::ExpectScreen;
+using test::PlaneModel;
 
-  static PlaneModel Of(FakeMachine& m) {
-    PlaneModel model;
-    for (int page = 0; page < 2; ++page)
-      for (int p = 0; p < kPlaneCount; ++p)
-        std::memcpy(model.Plane(page, p), m.Plane(page, p), kPlaneSize);
-    return model;
-  }
-  uint8_t* Plane(int page, int p) { return &bytes[(page * kPlaneCount + p) * kPlaneSize]; }
-  void Set(int x, int y, int colour) {
-    if (x < 0 || x >= kScreenWidth || y < 0 || y >= kScreenHeight) return;
-    const int offset = y * kPlaneBytesPerRow + x / 8;
-    const uint8_t bit = static_cast<uint8_t>(0x80 >> x % 8);
-    for (int p = 0; p < kPlaneCount; ++p) {
-      uint8_t& b = Plane(0, p)[offset];
-      b = (colour >> p & 1) ? (b | bit) : (b & ~bit);
-    }
-  }
-  int Get(int x, int y, int page) {
-    const int offset = y * kPlaneBytesPerRow + x / 8;
-    int c = 0;
-    for (int p = 0; p < kPlaneCount; ++p) c |= (Plane(page, p)[offset] >> (7 - x % 8) & 1) << p;
-    return c;
-  }
-  // The glyph's set pixels of rows 0 to 11 at screen (x, y).
-  void Glyph(int x, int y, char code, int colour) {
-    const uint8_t c = static_cast<uint8_t>(code);
-    if (c < 32 || c > 127) return;
-    for (int row = 0; row < 12; ++row)
-      for (int col = 0; col < 8; ++col)
-        if (kFont[c - 32][row] & (0x80 >> col)) Set(x + col, y + row, colour);
-  }
-  void String(int x, int y, const char* text, int colour) {
-    for (int k = 0; text[k] != '\0'; ++k) Glyph(x + 8 * k, y, text[k], colour);
-  }
-};
+// The glyph's set pixels of rows 0 to 11 at screen (x, y).
+void ModelGlyph(PlaneModel& model, int x, int y, char code, int colour) {
+  const uint8_t c = static_cast<uint8_t>(code);
+  if (c < 32 || c > 127) return;
+  for (int row = 0; row < 12; ++row)
+    for (int col = 0; col < 8; ++col)
+      if (kFont[c - 32][row] & (0x80 >> col)) model.Set(x + col, y + row, colour);
+}
 
-void ExpectScreen(FakeMachine& m, PlaneModel& expected) {
-  int shown = 0;
-  for (int page = 0; page < 2; ++page)
-    for (int y = 0; y < kScreenHeight; ++y)
-      for (int x = 0; x < kScreenWidth; ++x)
-        if (m.Pixel(x, y, page) != expected.Get(x, y, page) && shown++ < 8)
-          ADD_FAILURE() << "page " << page << " pixel (" << x << ", " << y << ") is "
-                        << m.Pixel(x, y, page) << ", expected " << expected.Get(x, y, page);
+void ModelString(PlaneModel& model, int x, int y, const char* text, int colour) {
+  for (int k = 0; text[k] != '\0'; ++k) ModelGlyph(model, x + 8 * k, y, text[k], colour);
 }
 
 int Pattern(int x, int y) { return (x * 5 + y * 3) % 16; }
@@ -115,7 +81,7 @@ TEST_F(FontText, StringChangesOnlyTheGlyphPixels) {
     Paint(Pattern);
     UseFrame(c.frameX, c.frameY);
     PlaneModel expected = PlaneModel::Of(m);
-    expected.String(c.frameX + c.x, c.frameY + c.y, c.text, c.colour);
+    ModelString(expected, c.frameX + c.x, c.frameY + c.y, c.text, c.colour);
     DrawString(s, c.x, c.y, c.text, c.colour);
     ExpectScreen(m, expected);
   }
@@ -138,7 +104,7 @@ TEST_F(FontText, GlyphAtTheRightEdgeStaysOnItsRow) {
     SCOPED_TRACE(c.code);
     Paint(Pattern);
     PlaneModel expected = PlaneModel::Of(m);
-    expected.Glyph(c.screenX, c.screenY, c.code, 0);
+    ModelGlyph(expected, c.screenX, c.screenY, c.code, 0);
     DrawChar(s, c.screenX - kMainX, c.screenY - kMainY, static_cast<uint8_t>(c.code), 0);
     ExpectScreen(m, expected);
   }
@@ -152,7 +118,7 @@ TEST_F(FontText, ZeroThenFourteenRemovesTextOnlyFromFourteen) {
   DrawString(s, 150, 30, text, 0);  // screen x 154
   EXPECT_EQ(m.Pixel(154 + 8 * 2 + 0, 30 + 4), 0);  // the "m" is on screen
   DrawString(s, 150, 30, text, 14);
-  expected.String(154, 30, text, 14);
+  ModelString(expected, 154, 30, text, 14);
   ExpectScreen(m, expected);
   // On the 14 side nothing is left; on the 10 side the letters show in 14.
   int leftInk = 0, rightInk = 0;
@@ -187,7 +153,7 @@ TEST_F(FontText, TextListDrawsEachItemInItsColour) {
   Paint(Pattern);
   UseFrame(kOddX, kOddY);
   PlaneModel expected = PlaneModel::Of(m);
-  for (const TextItem& item : kItems) expected.String(kOddX + item.x, kOddY + item.y, item.text, item.colour);
+  for (const TextItem& item : kItems) ModelString(expected, kOddX + item.x, kOddY + item.y, item.text, item.colour);
   DrawTextList(s, MakeTextList(kItems));
   ExpectScreen(m, expected);
 }
@@ -196,7 +162,7 @@ TEST_F(FontText, DrawItemUsesItsFields) {
   Paint(Pattern);
   PlaneModel expected = PlaneModel::Of(m);
   DrawItem(s, {17, 9, 5, "Gamma"});
-  expected.String(kMainX + 17, kMainY + 9, "Gamma", 5);
+  ModelString(expected, kMainX + 17, kMainY + 9, "Gamma", 5);
   ExpectScreen(m, expected);
 }
 
