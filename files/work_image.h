@@ -42,12 +42,19 @@ struct NewImage {
   uint16_t height = 0;
   bool failed = false;  // a write fell short: the work drive is full
 };
+// False when the incoming file cannot be made (or the width is not 1 to
+// 999): the refusal has then been shown ("Work Drive is Full" or the width
+// message) and FileChosen cleared; the caller closes its file and stops.
 bool BeginNewImage(State& s, NewImage& image, uint16_t width, uint16_t height);
-// 2 * width bytes.
+// 2 * width bytes. Rows past the height are welcome (a JPEG's last MCU row);
+// nothing reads them.
 void WriteImageRow(State& s, NewImage& image, const uint8_t* row);
 // Makes the rows the work image and records width, height and row length.
-// False (and nothing replaced) when a write failed; the caller says so.
+// False (and nothing replaced) when a write failed: the incoming file is
+// gone, "Work Drive is Full" has been shown and FileChosen cleared, so the
+// caller only closes its file and stops.
 bool CommitNewImage(State& s, NewImage& image);
+// Drops the rows without a word: the reader shows its own refusal.
 void AbandonNewImage(State& s, NewImage& image);
 
 // Writes the work image as ZPX to ChosenFileName in the current directory.

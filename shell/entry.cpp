@@ -7,6 +7,7 @@
 #include "data/startup.h"
 #include "prefs/saver.h"
 #include "shell/main_window.h"
+#include "shell/menus.h"
 #include "ui/draw.h"
 
 namespace lmr {
@@ -94,6 +95,7 @@ void Initialise(State& s) {
   s.savedCritical = s.dos->GetCriticalVector();
   s.dos->SetCriticalVector({CriticalErrorHandler, &s});
   s.runSaver = RunScreenSaver;
+  ResetMenus(s);
   // "N" also keeps the screen saver off.
   if (s.option == 'N') s.saverOn = 0;
 }

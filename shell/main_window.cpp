@@ -2,10 +2,12 @@
 
 #include "data/icons.h"
 #include "shell/entry.h"
+#include "shell/menus.h"
 #include "ui/dialog.h"
 #include "ui/draw.h"
 #include "ui/modal.h"
 #include "ui/text.h"
+#include "view/view.h"
 
 namespace lmr {
 namespace {
@@ -15,18 +17,18 @@ void NotYetBuilt(State&) {}
 
 constexpr HitRect kMainHits[] = {
     {3, 3, 20, 20, nullptr},               // close box: the loop asks itself
-    {10, 20, 42, 35, NotYetBuilt},         // File
-    {66, 20, 98, 35, NotYetBuilt},         // Edit
-    {122, 20, 162, 35, NotYetBuilt},       // Image
-    {186, 20, 234, 35, NotYetBuilt},       // Filter
-    {4, 382, 19, 396, NotYetBuilt},        // zoom out
-    {20, 382, 35, 396, NotYetBuilt},       // zoom in
-    {220, 381, 236, 397, NotYetBuilt},     // scroll left
-    {596, 381, 612, 397, NotYetBuilt},     // scroll right
-    {612, 36, 628, 52, NotYetBuilt},       // scroll up
-    {612, 365, 628, 381, NotYetBuilt},     // scroll down
-    {236, 381, 596, 397, NotYetBuilt},     // horizontal track
-    {612, 52, 628, 365, NotYetBuilt},      // vertical track
+    {10, 20, 42, 35, FileMenu},            // File
+    {66, 20, 98, 35, EditMenu},            // Edit
+    {122, 20, 162, 35, ImageMenu},         // Image
+    {186, 20, 234, 35, FilterMenu},        // Filter
+    {4, 382, 19, 396, ZoomOut},            // zoom out
+    {20, 382, 35, 396, ZoomIn},            // zoom in
+    {220, 381, 236, 397, ScrollLeft},      // scroll left
+    {596, 381, 612, 397, ScrollRight},     // scroll right
+    {612, 36, 628, 52, ScrollUp},          // scroll up
+    {612, 365, 628, 381, ScrollDown},      // scroll down
+    {236, 381, 596, 397, HorizontalTrack}, // horizontal track
+    {612, 52, 628, 365, VerticalTrack},    // vertical track
     {4, 36, 612, 380, NotYetBuilt},        // picture area
 };
 static_assert(AllInside(kMainHits, 631, 400));

@@ -1,5 +1,6 @@
 // The four pull-down menus of the main window.
 #pragma once
+#include "data/menus.h"
 #include "ui/state.h"
 
 namespace lmr {
@@ -17,5 +18,15 @@ void SetTextPlacementState(State& s);
 
 // Initial item colours.
 void ResetMenus(State& s);
+
+// Opens the menu under its title, waits until a click chooses an enabled
+// item or closes the menu, and leaves the chosen item lit. The screen
+// beneath stays saved in the screen work file for the caller to restore.
+inline constexpr int kNothingChosen = -1;
+int PullDown(State& s, MenuIndex menu);
+
+// File > Close: no picture from here on; the File title handler clears
+// the picture area. The work files stay on the work drive.
+void ClosePicture(State& s);
 
 }  // namespace lmr

@@ -1,0 +1,83 @@
+#include "files/open_save.h"
+
+#include "files/bmp.h"
+#include "files/file_dialog.h"
+#include "files/jpeg.h"
+#include "files/messages.h"
+#include "files/tiff.h"
+#include "files/work_image.h"
+#include "ui/dialog.h"
+
+namespace lmr {
+
+namespace {
+
+struct ExtensionEntry {
+  char extension[4];
+  Reader reader;
+};
+
+// Tested in this order, the first match winning.
+constexpr ExtensionEntry kExtensions[] = {
+    {"BMP", ReadBmp}, {"TIF", ReadTiff}, {"JIF", ReadJpeg},
+    {"JPG", ReadJpeg}, {"ZPX", ReadZpx},
+};
+
+// The three bytes after the first full stop, byte for byte: "bmp" is not
+// "BMP", "CAT.BMPX" is, and "..\CAT.BMP" has the extension ".\C".
+bool HasExtension(const char* name, const char* extension) {
+  const char* dot = name;
+  while (*dot != '\0' && *dot != '.') ++dot;
+  if (*dot == '\0') return false;
+  for (int i = 0; i < 3; ++i)
+    if (dot[1 + i] != extension[i]) return false;  // also stops at the NUL
+  return true;
+}
+
+void ClearFileChosen(State& s) { s.appFlags &= static_cast<uint16_t>(~kFileChosen); }
+bool FileChosen(const State& s) { return (s.appFlags & kFileChosen) != 0; }
+
+}  // namespace
+
+Reader ReaderFor(const char* name) {
+  for (const ExtensionEntry& e : kExtensions)
+    if (HasExtension(name, e.extension)) return e.reader;
+  return nullptr;
+}
+
+void Open(State& s) {
+  RunFileDialog(s, FileDialogMode::kOpen, "Open File");
+  if (!FileChosen(s)) return;
+  const Reader reader = ReaderFor(s.image.chosenFileName);
+  if (reader == nullptr) {
+    ClearFileChosen(s);
+    MessageBox(s, kExtensionMessage);
+    return;
+  }
+  reader(s);
+  if (!FileChosen(s)) return;
+  s.colour.built = false;
+  s.image.previousWidth = s.image.width;
+  s.image.previousHeight = s.image.height;
+}
+
+void Save(State& s) {
+  if (HasExtension(s.image.chosenFileName, "ZPX"))
+    WriteZpx(s);
+  else
+    SaveAs(s);
+  ClearFileChosen(s);
+}
+
+void SaveAs(State& s) {
+  RunFileDialog(s, FileDialogMode::kSave, "Save File");
+  if (FileChosen(s)) {
+    if (HasExtension(s.image.chosenFileName, "ZPX"))
+      WriteZpx(s);
+    else
+      MessageBox(s, kSaveAsMessage);
+  }
+  ClearFileChosen(s);
+}
+
+}  // namespace lmr

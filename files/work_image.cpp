@@ -1,0 +1,327 @@
+#include "files/work_image.h"
+
+#include <cstring>
+
+#include "data/menus.h"
+#include "files/messages.h"
+#include "ui/dialog.h"
+#include "ui/draw.h"
+#include "view/view.h"
+
+namespace lmr {
+
+namespace {
+
+constexpr int kMaxWidth = 999;  // rowBuffer holds 1000 pairs
+
+// The bar lives in the status field of the main window.
+constexpr int kBarX = 36;
+constexpr int kBarY = 383;
+constexpr int kBarMaxWidth = 184;
+constexpr int kBarHeight = 12;
+constexpr int kBarSpan = 182;
+constexpr int kStatusColour = 12;
+
+constexpr int kZpxHeaderSize = 29;
+constexpr int kZpxFieldSize = 8;
+constexpr int kZpxLeadSize = 5;  // magic and field count
+
+void ClearFileChosen(State& s) { s.appFlags &= static_cast<uint16_t>(~kFileChosen); }
+
+// The bar is drawn in main-window coordinates whichever frame is current.
+void FillMain(State& s, int x, int y, int width, int height, int colour) {
+  WindowFrame* const was = s.frame;
+  s.frame = &s.mainFrame;
+  Fill(s, x, y, width, height, colour);
+  s.frame = was;
+}
+
+const char* Work(const State& s, WorkFile f) { return s.workFiles[f]; }
+
+// Refuses a picture: the message, FileChosen cleared, the bar gone.
+void Refuse(State& s, const TextList& message) {
+  MessageBox(s, message);
+  ClearFileChosen(s);
+  EndProgress(s);
+}
+
+// Half of a - b, as the 8-bit subtraction with borrow and the rotate right
+// through carry give it: exactly the floor of half, -128 to 127.
+int8_t HalfDifference(uint8_t a, uint8_t b) {
+  const uint8_t difference = static_cast<uint8_t>(a - b);
+  const uint8_t borrow = a < b ? 0x80 : 0x00;
+  return static_cast<int8_t>(borrow | difference >> 1);
+}
+
+uint16_t Be16(const uint8_t* at) { return static_cast<uint16_t>(at[0] << 8 | at[1]); }
+
+void PutBe16(uint8_t* at, uint16_t v) {
+  at[0] = static_cast<uint8_t>(v >> 8);
+  at[1] = static_cast<uint8_t>(v);
+}
+
+}  // namespace
+
+YcColour EncodeRgb(uint8_t r, uint8_t g, uint8_t b) {
+  const uint16_t sum = static_cast<uint16_t>(77 * r + 151 * g + 28 * b);
+  const uint8_t y = static_cast<uint8_t>(sum >> 8);
+  return {y, HalfDifference(r, y), HalfDifference(b, y)};
+}
+
+// k of 0 (fewer than 16 rows, or a multiple of 256 after the modulo) stands
+// for 256, whose step is 0: the bar does not grow and nothing divides by 0.
+ProgressBar StartProgress(int k) {
+  const int kept = k & 0xFF;
+  ProgressBar bar;
+  bar.step = static_cast<uint16_t>(kept == 0 ? 0 : kBarSpan / kept);
+  bar.width = 1;
+  return bar;
+}
+
+void ProgressRow(State& s, ProgressBar& bar, int rowsLeft) {
+  if (rowsLeft % 16 == 0) ProgressStep(s, bar);
+}
+
+// The modulo lets k wrap for tall pictures, so the bar would outgrow its
+// field; it stops at the field's edge instead of drawing across the screen.
+void ProgressStep(State& s, ProgressBar& bar) {
+  const int grown = bar.width + bar.step;
+  bar.width = static_cast<uint16_t>(grown < kBarMaxWidth ? grown : kBarMaxWidth);
+  FillMain(s, kBarX, kBarY, bar.width, kBarHeight, 0);
+}
+
+void EndProgress(State& s) { FillMain(s, kBarX, kBarY, kBarMaxWidth, kBarHeight, kStatusColour); }
+
+bool BeginNewImage(State& s, NewImage& image, uint16_t width, uint16_t height) {
+  image = NewImage{};
+  image.width = width;
+  image.height = height;
+  if (width == 0 || width > kMaxWidth) {
+    image.failed = true;
+    Refuse(s, kWidthMessage);
+    return false;
+  }
+  image.handle = s.dos->Create(Work(s, kBoxIncoming));
+  if (image.handle < 0) {
+    image.failed = true;
+    Refuse(s, kWorkDriveFull);
+    return false;
+  }
+  return true;
+}
+
+void WriteImageRow(State& s, NewImage& image, const uint8_t* row) {
+  if (image.failed || image.handle < 0) return;
+  const uint16_t length = static_cast<uint16_t>(2 * image.width);
+  if (s.dos->Write(image.handle, row, length) != length) image.failed = true;
+}
+
+// The old picture steps aside under the transient name until the new one
+// stands in its place, so no failed rename leaves the program without one.
+bool CommitNewImage(State& s, NewImage& image) {
+  Dos& dos = *s.dos;
+  const bool began = image.handle >= 0;
+  if (began) dos.Close(image.handle);
+  image.handle = -1;
+  if (!began) return false;  // Begin has already refused
+  if (image.failed) {
+    dos.Delete(Work(s, kBoxIncoming));
+    Refuse(s, kWorkDriveFull);
+    return false;
+  }
+  dos.Delete(Work(s, kBoxSwap));
+  const bool hadOld = dos.Rename(Work(s, kBoxImage), Work(s, kBoxSwap));
+  if (!dos.Rename(Work(s, kBoxIncoming), Work(s, kBoxImage))) {
+    if (hadOld) dos.Rename(Work(s, kBoxSwap), Work(s, kBoxImage));
+    dos.Delete(Work(s, kBoxIncoming));
+    Refuse(s, kWorkDriveFull);
+    return false;
+  }
+  dos.Delete(Work(s, kBoxSwap));
+  s.image.width = image.width;
+  s.image.height = image.height;
+  s.image.rowLength = static_cast<uint16_t>(2 * image.width);
+  return true;
+}
+
+void AbandonNewImage(State& s, NewImage& image) {
+  if (image.handle >= 0) {
+    s.dos->Close(image.handle);
+    s.dos->Delete(Work(s, kBoxIncoming));
+  }
+  image.handle = -1;
+}
+
+// --- ZPX -------------------------------------------------------------------
+
+namespace {
+
+struct ZpxHeader {
+  bool magic = false;
+  bool hasWidth = false;
+  bool hasHeight = false;
+  uint16_t width = 0;
+  uint16_t height = 0;
+};
+
+// Only the first two bytes of the magic are tested; any number of fields in
+// any order, the last X and the last Y winning, every other tag skipped.
+ZpxHeader ReadZpxHeader(Dos& dos, int handle) {
+  ZpxHeader h;
+  uint8_t lead[kZpxLeadSize] = {};
+  if (dos.Read(handle, lead, kZpxLeadSize) != kZpxLeadSize) return h;
+  h.magic = lead[0] == 'Z' && lead[1] == 'P';
+  if (!h.magic) return h;
+  for (int i = 0; i < lead[4]; ++i) {
+    uint8_t field[kZpxFieldSize];
+    if (dos.Read(handle, field, kZpxFieldSize) != kZpxFieldSize) break;
+    if (field[0] == 'X') {
+      h.hasWidth = true;
+      h.width = Be16(field + 1);
+    } else if (field[0] == 'Y') {
+      h.hasHeight = true;
+      h.height = Be16(field + 1);
+    }
+  }
+  return h;
+}
+
+// The message a header is refused with, or null when it is usable.
+const TextList* ZpxRefusal(const ZpxHeader& h) {
+  if (!h.magic || !h.hasWidth || !h.hasHeight || h.width == 0 || h.height == 0)
+    return &kZpxFormatError;
+  if (h.width > kMaxWidth) return &kWidthMessage;
+  return nullptr;
+}
+
+// Rows past the end of a short file repeat what the buffer last held.
+void CopyZpxRows(State& s, int from, NewImage& image) {
+  const uint16_t length = static_cast<uint16_t>(2 * image.width);
+  std::memset(s.rowBuffer, 0, length);
+  ProgressBar bar = StartProgress(image.height / 16);
+  for (int left = image.height; left > 0; --left) {
+    s.dos->Read(from, s.rowBuffer, length);
+    WriteImageRow(s, image, s.rowBuffer);
+    ProgressRow(s, bar, left);
+  }
+}
+
+// A name in the directory part of `target` (everything up to its last
+// backslash or colon) that no file holds yet, for writing beside it.
+bool SpareNameBeside(Dos& dos, const char* target, char (&out)[40]) {
+  size_t dirLength = 0;
+  for (size_t i = 0; target[i] != '\0'; ++i)
+    if (target[i] == '\\' || target[i] == ':') dirLength = i + 1;
+  constexpr char kSpare[] = "LMRSAVE0.TMP";
+  if (dirLength + sizeof kSpare > sizeof out) return false;
+  std::memcpy(out, target, dirLength);
+  std::memcpy(out + dirLength, kSpare, sizeof kSpare);
+  for (char digit = '0'; digit <= '9'; ++digit) {
+    out[dirLength + 7] = digit;
+    const int probe = dos.Open(out);
+    if (probe < 0) return true;
+    dos.Close(probe);
+  }
+  return false;
+}
+
+void MakeZpxHeader(const WorkImage& image, uint8_t (&header)[kZpxHeaderSize]) {
+  std::memset(header, ' ', sizeof header);
+  std::memcpy(header, "ZPX ", 4);
+  header[4] = 3;
+  header[5] = 'X';
+  PutBe16(header + 6, image.width);
+  header[13] = 'Y';
+  PutBe16(header + 14, image.height);
+  header[21] = 'A';
+  header[22] = 0;
+}
+
+// Header and rows to `to`; false when a byte did not reach it.
+bool CopyWorkImageAsZpx(State& s, int to) {
+  Dos& dos = *s.dos;
+  const int from = dos.Open(Work(s, kBoxImage));
+  if (from < 0) return false;
+  uint8_t header[kZpxHeaderSize];
+  MakeZpxHeader(s.image, header);
+  bool whole = dos.Write(to, header, kZpxHeaderSize) == kZpxHeaderSize;
+  const uint16_t length = s.image.rowLength;
+  ProgressBar bar = StartProgress(s.image.height / 16);
+  for (int left = s.image.height; left > 0 && whole; --left) {
+    whole = dos.Read(from, s.rowBuffer, length) == length &&
+            dos.Write(to, s.rowBuffer, length) == length;
+    ProgressRow(s, bar, left);
+  }
+  dos.Close(from);
+  return whole;
+}
+
+// The new file is written whole under a spare name first; only then does it
+// replace the old one, so a full disk never costs the user the file they had.
+bool SaveZpx(State& s) {
+  Dos& dos = *s.dos;
+  const char* target = s.image.chosenFileName;
+  char spare[40];
+  if (!SpareNameBeside(dos, target, spare)) return false;
+  const int to = dos.Create(spare);
+  if (to < 0) return false;
+  const bool whole = CopyWorkImageAsZpx(s, to);
+  dos.Close(to);
+  if (!whole) {
+    dos.Delete(spare);
+    return false;
+  }
+  dos.Delete(target);
+  // Should the rename fail, the picture stays under the spare name.
+  return dos.Rename(spare, target);
+}
+
+}  // namespace
+
+void WriteZpx(State& s) {
+  if (!SaveZpx(s)) {
+    s.criticalError = 0;  // told to the user here
+    MessageBox(s, kCannotSave);
+  }
+  DrawStatus(s);
+}
+
+void ReadZpx(State& s) {
+  Dos& dos = *s.dos;
+  const int from = dos.Open(s.image.chosenFileName);
+  const ZpxHeader header = from < 0 ? ZpxHeader{} : ReadZpxHeader(dos, from);
+  if (const TextList* refusal = ZpxRefusal(header)) {
+    if (from >= 0) dos.Close(from);
+    Refuse(s, *refusal);
+    return;
+  }
+  NewImage image;
+  if (BeginNewImage(s, image, header.width, header.height)) {
+    CopyZpxRows(s, from, image);
+    CommitNewImage(s, image);
+  }
+  dos.Close(from);
+  EndProgress(s);
+}
+
+// A stale transient name would make the first rename fail and the other two
+// scramble the pair, so it goes first.
+void SwapImages(State& s) {
+  Dos& dos = *s.dos;
+  dos.Delete(Work(s, kBoxSwap));
+  dos.Rename(Work(s, kBoxImage), Work(s, kBoxSwap));
+  dos.Rename(Work(s, kBoxPrevious), Work(s, kBoxImage));
+  dos.Rename(Work(s, kBoxSwap), Work(s, kBoxPrevious));
+  WorkImage& w = s.image;
+  const uint16_t width = w.width, height = w.height;
+  w.width = w.previousWidth;
+  w.height = w.previousHeight;
+  w.previousWidth = width;
+  w.previousHeight = height;
+  w.rowLength = static_cast<uint16_t>(2 * w.width);
+  s.colour.built = false;
+  FullRedraw(s);
+  s.menus.colour[kEditMenu][kUndoEntry] = 0;
+}
+
+}  // namespace lmr

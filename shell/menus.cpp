@@ -1,0 +1,285 @@
+#include "shell/menus.h"
+
+#include <iterator>
+
+#include "files/open_save.h"
+#include "files/work_image.h"
+#include "shell/entry.h"
+#include "ui/dialog.h"
+#include "ui/draw.h"
+#include "ui/input.h"
+#include "ui/tables.h"
+#include "ui/text.h"
+#include "view/view.h"
+
+namespace lmr {
+
+// Commands that come with later issues. Each does nothing until its issue
+// puts the real routine in its place in kCommands below.
+namespace later {
+void NewPicture(State&) {}
+void PageSetup(State&) {}
+void ColorPrint(State&) {}
+void Preferences(State&) {}
+void TypeTool(State&) {}
+void Undo(State&) {}
+void Mirror(State&) {}
+void FlipVertical(State&) {}
+void Reduction(State&) {}
+void CanvasSize(State&) {}
+void Gamma(State&) {}
+void Tuning(State&) {}
+void Blur(State&) {}
+void Sharpen(State&) {}
+// Part of the picture-present state: the print settings' defaults.
+void SetPrintDefaults(State&) {}
+// The floating text's start under window point (100, 200), drawn.
+void StartTextPlacement(State&) {}
+}  // namespace later
+
+namespace {
+
+using enum MenuCommand;
+
+// Never enabled; a click on one is ignored before it gets here.
+void NeverEnabled(State&) {}
+
+void QuitItem(State& s) {
+  if (QuitConfirmation(s)) QuitProgram(s);
+}
+
+struct CommandHandler {
+  MenuCommand command;
+  Handler handler;
+};
+
+// In the order of MenuCommand.
+constexpr CommandHandler kCommands[] = {
+    {kSeparator, nullptr},
+    {kNew, later::NewPicture},
+    {kOpen, Open},
+    {kClose, ClosePicture},
+    {kSave, Save},
+    {kSaveAs, SaveAs},
+    {kAcquire, NeverEnabled},
+    {kExport, NeverEnabled},
+    {kPageSetup, later::PageSetup},
+    {kColorPrint, later::ColorPrint},
+    {kPreferences, later::Preferences},
+    {kQuit, QuitItem},
+    {kUndo, later::Undo},
+    {kCut, NeverEnabled},
+    {kCopy, NeverEnabled},
+    {kPaste, NeverEnabled},
+    {kText, later::TypeTool},
+    {kDefinePattern, NeverEnabled},
+    {kTakeSnapshot, NeverEnabled},
+    {kMirror, later::Mirror},
+    {kFlipVertical, later::FlipVertical},
+    {kReduction, later::Reduction},
+    {kCanvasSize, later::CanvasSize},
+    {kGamma, later::Gamma},
+    {kTuning, later::Tuning},
+    {kHistogram, NeverEnabled},
+    {kBlur, later::Blur},
+    {kSharpen, later::Sharpen},
+};
+
+constexpr bool CommandsInOrder() {
+  if (std::size(kCommands) != static_cast<std::size_t>(kCount)) return false;
+  for (std::size_t i = 0; i < std::size(kCommands); ++i)
+    if (static_cast<std::size_t>(kCommands[i].command) != i) return false;
+  return true;
+}
+static_assert(CommandsInOrder());
+
+// Every item has a handler, no table outgrows the live colours, and a
+// table ends with an item, whose y gives the box its height.
+constexpr bool TablesFit() {
+  for (const MenuTable& t : kMenuTables) {
+    if (t.count == 0 || t.count > kMenuEntries) return false;
+    if (t.entries[t.count - 1].command == kSeparator) return false;
+    for (int i = 0; i < t.count; ++i) {
+      const MenuCommand c = t.entries[i].command;
+      if (c != kSeparator && kCommands[static_cast<int>(c)].handler == nullptr) return false;
+    }
+  }
+  return std::size(kMenuTables) == kMenuCount && std::size(kMenuTitles) == kMenuCount;
+}
+static_assert(TablesFit());
+
+constexpr int kMenuWidth = 120;
+constexpr int kMenuTop = 35;
+constexpr int kBackground = 14;
+constexpr int kLit = 15;
+constexpr int kLabelInset = 5;
+// A click counts for the first item whose label starts less than this
+// far above it.
+constexpr int kItemReach = 16;
+
+constexpr TextItem kMenuBar = {10, 23, 0, "File   Edit   Image   Filter"};
+
+bool IsSeparator(const MenuEntry& e) { return e.command == kSeparator; }
+
+int BoxHeight(const MenuTable& t) { return t.entries[t.count - 1].y - 20; }
+
+void LightTitle(State& s, MenuIndex menu, int colour) {
+  const MenuTitle& t = kMenuTitles[menu];
+  Fill(s, t.x, t.y, t.width, t.height, colour);
+  DrawItem(s, kMenuBar);
+}
+
+void DrawPullDown(State& s, MenuIndex menu) {
+  const MenuTable& t = kMenuTables[menu];
+  const int x = kMenuTitles[menu].boxX;
+  const int height = BoxHeight(t);
+  SaveScreen(s, x, kMenuTop, kMenuWidth, height, kBoxScreen);
+  Fill(s, x, kMenuTop, kMenuWidth, height, kBackground);
+  Outline(s, x, kMenuTop, kMenuWidth, height, 0);
+  for (int i = 0; i < t.count; ++i) {
+    const MenuEntry& e = t.entries[i];
+    if (IsSeparator(e))
+      HLine(s, x, e.y, kMenuWidth, 0);
+    else
+      DrawString(s, x + kLabelInset, e.y, e.label, s.menus.colour[menu][i]);
+  }
+}
+
+int EntryUnder(const MenuTable& t, int y) {
+  for (int i = 0; i < t.count; ++i)
+    if (!IsSeparator(t.entries[i]) && t.entries[i].y > y - kItemReach) return i;
+  return kNothingChosen;
+}
+
+void LightItem(State& s, MenuIndex menu, int entry) {
+  const MenuEntry& e = kMenuTables[menu].entries[entry];
+  const int x = kMenuTitles[menu].boxX;
+  Fill(s, x + 1, e.y - 2, kMenuWidth - 2, kItemReach, kLit);
+  DrawString(s, x + kLabelInset, e.y, e.label, 0);
+}
+
+void SetCommandColour(State& s, MenuCommand command, uint8_t colour) {
+  for (int m = 0; m < kMenuCount; ++m)
+    for (int i = 0; i < kMenuTables[m].count; ++i)
+      if (kMenuTables[m].entries[i].command == command) s.menus.colour[m][i] = colour;
+}
+
+// The items that need a picture, besides Undo, which only a swap enables.
+constexpr MenuCommand kPictureCommands[] = {
+    kClose, kSave,          kSaveAs,    kPageSetup,  kColorPrint, kPreferences,
+    kText,  kMirror,        kReduction, kCanvasSize, kGamma,      kTuning,
+    kBlur,  kSharpen,       kFlipVertical,
+};
+
+void SetStates(State& s, uint8_t pictureItems, uint8_t newAndOpen) {
+  for (MenuCommand c : kPictureCommands) SetCommandColour(s, c, pictureItems);
+  SetCommandColour(s, kUndo, kItemDisabled);
+  SetCommandColour(s, kNew, newAndOpen);
+  SetCommandColour(s, kOpen, newAndOpen);
+}
+
+// The steps 1 to 4 every title shares: the menu, its command, the title
+// unlit again.
+void RunMenu(State& s, MenuIndex menu) {
+  UseMainFrame(s);
+  LightTitle(s, menu, kLit);
+  const int entry = PullDown(s, menu);
+  RestoreScreen(s, kBoxScreen);
+  if (entry != kNothingChosen) {
+    const MenuCommand command = kMenuTables[menu].entries[entry].command;
+    kCommands[static_cast<int>(command)].handler(s);
+  }
+  UseMainFrame(s);
+  LightTitle(s, menu, kBackground);
+}
+
+void ClearPictureArea(State& s) {
+  Fill(s, 4, 36, 608, 345, kBackground);
+  Fill(s, 36, 383, 184, 12, 12);
+}
+
+void AfterFileCommand(State& s) {
+  if (s.appFlags & kFileChosen) {
+    ResetView(s);
+    SetPicturePresentState(s);
+  } else if (s.appFlags & kCloseRequested) {
+    s.appFlags = 0;
+    ClearPictureArea(s);
+  }
+}
+
+void AfterEdit(State& s) {
+  if (!(s.appFlags & kSwapPending)) return;
+  s.appFlags &= static_cast<uint16_t>(~kSwapPending);
+  SwapImages(s);
+}
+
+void AfterTypeTool(State& s) {
+  if (!(s.appFlags & kTextPlacePending)) return;
+  s.appFlags |= kTextEntryActive;
+  s.appFlags &= static_cast<uint16_t>(~kTextPlacePending);
+  SetTextPlacementState(s);
+  later::StartTextPlacement(s);
+}
+
+}  // namespace
+
+int PullDown(State& s, MenuIndex menu) {
+  const MenuTable& t = kMenuTables[menu];
+  const int x = kMenuTitles[menu].boxX;
+  DrawPullDown(s, menu);
+  for (;;) {
+    const Point click = WaitForClick(s);
+    if (click.x < x || click.x >= x + kMenuWidth || click.y < kMenuTop) return kNothingChosen;
+    const int entry = EntryUnder(t, click.y);
+    if (entry == kNothingChosen) return kNothingChosen;
+    if (s.menus.colour[menu][entry] != kItemEnabled) continue;
+    LightItem(s, menu, entry);
+    return entry;
+  }
+}
+
+void FileMenu(State& s) {
+  RunMenu(s, kFileMenu);
+  AfterFileCommand(s);
+}
+
+void EditMenu(State& s) {
+  RunMenu(s, kEditMenu);
+  AfterEdit(s);
+  AfterTypeTool(s);
+}
+
+void ImageMenu(State& s) {
+  RunMenu(s, kImageMenu);
+  AfterEdit(s);
+}
+
+void FilterMenu(State& s) {
+  RunMenu(s, kFilterMenu);
+  AfterEdit(s);
+}
+
+void SetPicturePresentState(State& s) {
+  SetStates(s, kItemEnabled, kItemEnabled);
+  later::SetPrintDefaults(s);
+}
+
+void SetNoPictureState(State& s) { SetStates(s, kItemDisabled, kItemEnabled); }
+
+void SetTextPlacementState(State& s) { SetStates(s, kItemDisabled, kItemDisabled); }
+
+void ResetMenus(State& s) {
+  for (auto& colours : s.menus.colour)
+    for (uint8_t& c : colours) c = kItemDisabled;
+  for (int m = 0; m < kMenuCount; ++m)
+    for (int i = 0; i < kMenuTables[m].count; ++i)
+      s.menus.colour[m][i] = kMenuTables[m].entries[i].colour;
+}
+
+void ClosePicture(State& s) {
+  s.appFlags = kCloseRequested;
+  SetNoPictureState(s);
+}
+
+}  // namespace lmr

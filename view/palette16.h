@@ -1,0 +1,49 @@
+// The "16 Color" display: a palette of at most 16 colours chosen from a
+// coarse histogram of the picture, the colour table that sends every cell
+// to an entry, and the error diffusion of the pixel mapping.
+#pragma once
+#include <cstdint>
+
+#include "ui/state.h"
+
+namespace lmr {
+
+// Cell index of a Y, Cr, Cb colour: the three high nibbles, chroma taken
+// as unsigned.
+constexpr uint16_t CellOf(uint8_t y, int8_t cr, int8_t cb) {
+  return static_cast<uint16_t>((y >> 4) << 8 | (static_cast<uint8_t>(cr) >> 4) << 4 |
+                               static_cast<uint8_t>(cb) >> 4);
+}
+
+// Reads the work image twice at one sample in 16 pixels and fills the
+// palette, references, colour table and n (1 to 16). The caller loads the
+// palette, clears the error row and sets the built mark.
+void BuildColourTable(State& s);
+
+// The steps of the build, for those who examine them one at a time.
+// Counts the samples into a cleared histogram.
+void CountSamples(State& s);
+// Candidates (unlinked, 3 samples or more) in cell order, then sorted by
+// count, largest first, by exchange selection.
+void BuildCandidates(ColourState& c);
+// Merges neighbouring cells until 16 candidates or fewer remain, cutting
+// the rest after four passes; sets n. Gives one candidate when none has 3.
+void MergeCells(ColourState& c);
+// Palette cells in cell order and the colour table from link roots and
+// nearest entries.
+void FillColourTable(ColourState& c);
+// Means of the samples of each entry, references and palette colours.
+void ComputeColours(State& s);
+
+// Build if needed, load the palette, clear the error row, mark built.
+void PrepareColourTable(State& s);
+// Loads the picture's palette into the hardware.
+void LoadColourPalette(State& s);
+void ClearErrorRow(ColourState& c);
+
+void StartDiffusionRow(ColourState& c);
+// Colour number of the next fetched pixel of the row, with its error
+// passed on along the row and to the row below.
+uint8_t MapPixel(ColourState& c, uint8_t y, int8_t cr, int8_t cb);
+
+}  // namespace lmr

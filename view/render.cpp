@@ -1,0 +1,150 @@
+#include "view/render.h"
+
+#include "data/render_tables.h"
+#include "view/palette16.h"
+#include "view/text_overlay.h"
+
+namespace lmr {
+namespace {
+
+constexpr uint8_t kOutsideColour = 9;
+constexpr uint16_t kUnit = 12;  // twelfths: the accumulators' whole pixel
+constexpr uint16_t kBufferPixels = sizeof(State::rowBuffer) / 2;
+
+// Where the image rows come from. Without a work image file every pixel
+// counts as outside the picture, so the area shows the outside colour.
+struct RowSource {
+  int handle = -1;
+  uint16_t readLength = 0;  // one image row, as much as the buffer holds
+  int32_t skip = 0;         // the rest of a row too wide for the buffer
+  uint16_t reads = 1;       // image rows per sampled row
+};
+
+// What the columns of one screen row need.
+struct RowContext {
+  const uint8_t* dither = nullptr;
+  uint32_t valid = 0;
+  uint16_t step = 1;
+  bool colour = false;
+  bool oddSource = false;
+};
+
+RowSource OpenSource(State& s, const RenderRequest& q) {
+  RowSource src;
+  src.handle = s.dos->Open(s.workFiles[kBoxImage]);
+  if (src.handle < 0) return src;
+  const uint32_t rowBytes = 2u * s.image.width;
+  src.readLength =
+      static_cast<uint16_t>(rowBytes < sizeof s.rowBuffer ? rowBytes : sizeof s.rowBuffer);
+  src.skip = static_cast<int32_t>(rowBytes - src.readLength);
+  src.reads = q.zoom > kUnit ? q.zoom / kUnit : 1;
+  const uint32_t start = rowBytes / 2 * q.sourceRow + q.sourceColumn;
+  s.dos->Seek(src.handle, static_cast<int32_t>(2 * start), SeekFrom::kStart);
+  return src;
+}
+
+// A read that meets the end of the file leaves the rest of the buffer as
+// it was; the last of the reads is the row shown.
+void ReadRows(State& s, const RowSource& src) {
+  if (src.handle < 0) return;
+  for (uint16_t i = 0; i < src.reads; ++i) {
+    s.dos->Read(src.handle, s.rowBuffer, src.readLength);
+    if (src.skip != 0) s.dos->Seek(src.handle, src.skip, SeekFrom::kCurrent);
+  }
+}
+
+uint8_t GreyColour(uint8_t y, uint8_t dither) {
+  const int v = kGreyCurve[y] + dither;
+  return static_cast<uint8_t>((v > kGreyCeiling ? kGreyCeiling : v) >> 4);
+}
+
+// Groups are pairs of the buffer, not of the image, so an odd source
+// column finds Cr in the second member: Cr always comes from the member at
+// an even image column.
+uint8_t MappedColour(State& s, const RowContext& row, uint32_t p) {
+  const uint32_t group = p & ~1u;
+  const auto first = static_cast<int8_t>(s.rowBuffer[2 * group + 1]);
+  const auto second = static_cast<int8_t>(s.rowBuffer[2 * group + 3]);
+  const int8_t cr = row.oddSource ? second : first;
+  const int8_t cb = row.oddSource ? first : second;
+  return MapPixel(s.colour, s.rowBuffer[2 * p], cr, cb);
+}
+
+uint8_t FetchColour(State& s, const RowContext& row, uint32_t p, uint16_t c) {
+  if (p >= row.valid) return kOutsideColour;
+  if (row.colour) return MappedColour(s, row, p);
+  return GreyColour(s.rowBuffer[2 * p], row.dither[c & 3]);
+}
+
+// Columns enter the four plane accumulators at bit 0; every eighth column
+// stores them. Stores past the end of a plane are dropped.
+void DrawRow(State& s, const RenderRequest& q, const RowContext& row, uint8_t* const planes[],
+             int32_t& offset) {
+  uint8_t bits[kPlaneCount] = {};
+  uint16_t accumulator = kUnit;
+  uint32_t p = 0;
+  uint8_t colour = 0;
+  for (uint16_t c = q.width; c > 0; --c) {
+    accumulator = static_cast<uint16_t>(accumulator + q.zoom);
+    if (accumulator >= kUnit) {
+      accumulator = 0;
+      colour = FetchColour(s, row, p, c);
+      p += row.step;
+    }
+    for (int k = 0; k < kPlaneCount; ++k)
+      bits[k] = static_cast<uint8_t>(bits[k] << 1 | (colour >> k & 1));
+    if ((q.width - c + 1) % 8 != 0) continue;
+    if (offset >= 0 && offset < kPlaneSize)
+      for (int k = 0; k < kPlaneCount; ++k) planes[k][offset] = bits[k];
+    ++offset;
+  }
+}
+
+RowContext MakeContext(State& s, const RenderRequest& q) {
+  RowContext row;
+  row.colour = s.displayMode != 0;
+  row.oddSource = (q.sourceColumn & 1) != 0;
+  row.step = q.zoom > kUnit ? q.zoom / kUnit : 1;
+  row.valid = q.validPixels < kBufferPixels ? q.validPixels : kBufferPixels;
+  return row;
+}
+
+}  // namespace
+
+uint16_t Render(State& s, const RenderRequest& q) {
+  RowContext row = MakeContext(s, q);
+  if (row.colour) PrepareColourTable(s);
+  if (q.rows == 0) {
+    DrawTextOverlay(s);
+    return 0;
+  }
+  const RowSource src = OpenSource(s, q);
+  if (src.handle < 0) row.valid = 0;
+
+  uint8_t* planes[kPlaneCount];
+  const int page = s.machine->DrawnPage();
+  for (int k = 0; k < kPlaneCount; ++k) planes[k] = s.machine->Plane(page, k);
+  const int32_t advance = (kScreenWidth - q.width) / 8;
+  int32_t offset = q.planeOffset;
+
+  uint16_t accumulator = kUnit;
+  uint16_t r = q.rows;
+  do {
+    accumulator = static_cast<uint16_t>(accumulator + q.zoom);
+    if (accumulator >= kUnit) {
+      accumulator = 0;
+      ReadRows(s, src);
+    }
+    if (row.colour) StartDiffusionRow(s.colour);
+    row.dither = kDitherMatrix[r % 4];
+    DrawRow(s, q, row, planes, offset);
+    offset += advance;
+    --r;
+  } while (r != 0 && r > q.blankRows);
+
+  if (src.handle >= 0) s.dos->Close(src.handle);
+  DrawTextOverlay(s);
+  return r;
+}
+
+}  // namespace lmr
