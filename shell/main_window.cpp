@@ -7,13 +7,11 @@
 #include "ui/draw.h"
 #include "ui/modal.h"
 #include "ui/text.h"
+#include "view/text_overlay.h"
 #include "view/view.h"
 
 namespace lmr {
 namespace {
-
-// Rectangles whose commands are not built yet answer with nothing.
-void NotYetBuilt(State&) {}
 
 constexpr HitRect kMainHits[] = {
     {3, 3, 20, 20, nullptr},               // close box: the loop asks itself
@@ -29,7 +27,7 @@ constexpr HitRect kMainHits[] = {
     {612, 365, 628, 381, ScrollDown},      // scroll down
     {236, 381, 596, 397, HorizontalTrack}, // horizontal track
     {612, 52, 628, 365, VerticalTrack},    // vertical track
-    {4, 36, 612, 380, NotYetBuilt},        // picture area
+    {4, 36, 612, 380, PictureAreaPress},   // picture area
 };
 static_assert(AllInside(kMainHits, 631, 400));
 static_assert(std::size(kMainHits) == kHitPictureArea + 1);

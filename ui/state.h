@@ -7,14 +7,9 @@
 #include "ui/dos.h"
 #include "view/colour_state.h"
 #include "ui/machine.h"
+#include "ui/palette.h"
 
 namespace lmr {
-
-// One 16-colour palette: 4-bit red, green, blue and a byte nobody reads.
-struct PaletteEntry {
-  uint8_t r, g, b, unused;
-};
-using Palette = PaletteEntry[16];
 
 struct WindowFrame {
   int16_t x = 0;

@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+#include "ui/palette.h"
+
 namespace lmr {
 
 // Cells of the coarse histogram: Y nibble * 256 + Cr nibble * 16 + Cb nibble.
@@ -13,12 +15,6 @@ inline constexpr int kErrorRowLength = 608;
 inline constexpr uint16_t kNoLink = 0xFFFF;
 // A cell of at least this many samples may become a palette colour.
 inline constexpr uint16_t kCandidateCount = 3;
-
-// One palette colour, 4-bit components, in the layout LoadPalette takes
-// (ui/state.h's PaletteEntry, which this header cannot see).
-struct ColourEntry {
-  uint8_t r, g, b, unused;
-};
 
 // Components of the signed triples, in this order.
 enum Component : int { kCompY = 0, kCompV = 1, kCompU = 2 };
@@ -31,7 +27,7 @@ struct ColourState {
   uint16_t candidates[kColourCells] = {};
   uint16_t candidateCount = 0;
 
-  ColourEntry palette[kColourEntries] = {};
+  Palette palette = {};
   uint16_t paletteCell[kColourEntries] = {};
   int16_t reference[kColourEntries][3] = {};  // Y, V, U in the work image's scale
   uint8_t table[kColourCells] = {};           // cell -> palette entry

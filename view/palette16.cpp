@@ -1,5 +1,7 @@
 #include "view/palette16.h"
 
+#include "ui/draw.h"
+
 namespace lmr {
 namespace {
 
@@ -156,7 +158,7 @@ void MeanOfCell(uint16_t cell, int mean[3]) {
 uint8_t Top4(int v) { return static_cast<uint8_t>(Clamp(v, 0, 255) >> 4); }
 
 // The differences are twice the chroma means; >> floors negative values.
-ColourEntry ColourOf(const int mean[3]) {
+PaletteEntry ColourOf(const int mean[3]) {
   const int y = mean[kCompY], rmy = 2 * mean[kCompV], bmy = 2 * mean[kCompU];
   return {Top4(y + rmy), Top4(y - (130 * rmy >> 8) - (48 * bmy >> 8)), Top4(y + bmy), 0};
 }
@@ -242,12 +244,7 @@ void BuildColourTable(State& s) {
   ComputeColours(s);
 }
 
-void LoadColourPalette(State& s) {
-  for (int k = 0; k < kColourEntries; ++k) {
-    const ColourEntry& e = s.colour.palette[k];
-    s.machine->SetPaletteEntry(k, e.r, e.g, e.b);
-  }
-}
+void LoadColourPalette(State& s) { LoadPalette(s, s.colour.palette); }
 
 void ClearErrorRow(ColourState& c) {
   for (auto& entry : c.errorRow)

@@ -27,7 +27,7 @@ constexpr uint16_t CellAt(Nibbles n) {
 }
 
 using Rgb = std::array<uint8_t, 3>;
-Rgb RgbOf(const ColourEntry& e) { return {e.r, e.g, e.b}; }
+Rgb RgbOf(const PaletteEntry& e) { return {e.r, e.g, e.b}; }
 
 class ColourTest : public ::testing::Test {
  protected:
