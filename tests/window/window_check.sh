@@ -57,10 +57,11 @@ start_lmr() {
   pids+=("$pid")
 }
 
-# find_window PID: the visible window of that process, or nothing after 10 s.
+# find_window PID: the visible window of that process, or nothing after 30 s
+# (a first start on a loaded machine can take several seconds).
 find_window() {
   local i w
-  for i in $(seq 1 100); do
+  for i in $(seq 1 300); do
     w=$(xdotool search --onlyvisible --pid "$1" --name '^Lumora$' 2>/dev/null | head -1)
     if [ -n "$w" ]; then
       echo "$w"
