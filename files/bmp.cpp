@@ -236,16 +236,17 @@ const TextList* LoadBmp(State& s, FileReader& file, PaletteStore& palette) {
 
 }  // namespace
 
-void ReadBmp(State& s) {
+void ReadPictureFile(State& s, PictureLoader load, const TextList& cannotOpen) {
   FileReader file;
   PaletteStore palette;
-  const TextList* refusal = OpenFileReader(*s.dos, file, s.image.chosenFileName)
-                                ? LoadBmp(s, file, palette)
-                                : &kBitMapFormatError;
+  const TextList* refusal =
+      OpenFileReader(*s.dos, file, s.image.chosenFileName) ? load(s, file, palette) : &cannotOpen;
   CloseFileReader(file);
   if (refusal == nullptr) return;
   MessageBox(s, *refusal);
   s.appFlags &= static_cast<uint16_t>(~kFileChosen);
 }
+
+void ReadBmp(State& s) { ReadPictureFile(s, LoadBmp, kBitMapFormatError); }
 
 }  // namespace lmr

@@ -5,6 +5,7 @@
 
 #include "files/file_reader.h"
 #include "ui/state.h"
+#include "ui/tables.h"
 
 namespace lmr {
 
@@ -59,5 +60,11 @@ enum class RowsResult : uint8_t {
 // progress bar. Nothing of the current picture changes unless kLoaded.
 RowsResult ConvertRows(State& s, FileReader& file, const PaletteStore& palette,
                        const RowFormat& format, const RowLayout& layout);
+
+// Runs a reader on ChosenFileName: `load` returns the refusal to show, or
+// null when the picture is in place. A refusal shows its message box and
+// clears FileChosen; the file is closed either way.
+using PictureLoader = const TextList* (*)(State& s, FileReader& file, PaletteStore& palette);
+void ReadPictureFile(State& s, PictureLoader load, const TextList& cannotOpen);
 
 }  // namespace lmr

@@ -255,16 +255,6 @@ const TextList* LoadTiff(State& s, FileReader& file, PaletteStore& palette) {
 
 }  // namespace
 
-void ReadTiff(State& s) {
-  FileReader file;
-  PaletteStore palette;
-  const TextList* refusal = OpenFileReader(*s.dos, file, s.image.chosenFileName)
-                                ? LoadTiff(s, file, palette)
-                                : &kTifFormatError;
-  CloseFileReader(file);
-  if (refusal == nullptr) return;
-  MessageBox(s, *refusal);
-  s.appFlags &= static_cast<uint16_t>(~kFileChosen);
-}
+void ReadTiff(State& s) { ReadPictureFile(s, LoadTiff, kTifFormatError); }
 
 }  // namespace lmr
