@@ -40,6 +40,15 @@ case "${1:-}" in
     install_missing
     build
     ctest --test-dir build --output-on-failure -j"$(nproc)"
+    # Once more with the address and undefined-behaviour checkers, which
+    # catch a read or write outside a buffer that a test alone may miss.
+    # The window check is timed against a real display and stays out.
+    cmake -S . -B build-check -DCMAKE_BUILD_TYPE=Debug \
+      -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-omit-frame-pointer" \
+      -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
+    cmake --build build-check -j"$(nproc)"
+    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+      ctest --test-dir build-check --output-on-failure -j"$(nproc)" -E '^window_check$'
     ;;
   *)
     echo "usage: $0 run [lmr arguments] | $0 test" >&2

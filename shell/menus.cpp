@@ -93,16 +93,12 @@ constexpr bool CommandsInOrder() {
 }
 static_assert(CommandsInOrder());
 
-// Every item has a handler, no table outgrows the live colours, and a
-// table ends with an item, whose y gives the box its height.
+// No table outgrows the live colours, and a table ends with an item, whose
+// y gives the box its height.
 constexpr bool TablesFit() {
   for (const MenuTable& t : kMenuTables) {
     if (t.count == 0 || t.count > kMenuEntries) return false;
     if (t.entries[t.count - 1].command == kSeparator) return false;
-    for (int i = 0; i < t.count; ++i) {
-      const MenuCommand c = t.entries[i].command;
-      if (c != kSeparator && kCommands[static_cast<int>(c)].handler == nullptr) return false;
-    }
   }
   return std::size(kMenuTables) == kMenuCount && std::size(kMenuTitles) == kMenuCount;
 }

@@ -380,9 +380,12 @@ TEST_F(HostDosTest, FoundEntriesCarryAttributeTimeDateAndClampedSize) {
     ASSERT_TRUE(more);
     EXPECT_STREQ(dta.name, c.name);
     EXPECT_EQ(dta.attribute, c.attribute);
-    EXPECT_EQ(dta.time, c.time);
-    EXPECT_EQ(dta.date, c.date);
-    EXPECT_EQ(dta.size, c.size);
+    // Copies: the transfer area is packed, so its fields are not aligned.
+    const uint16_t time = dta.time, date = dta.date;
+    const uint32_t size = dta.size;
+    EXPECT_EQ(time, c.time);
+    EXPECT_EQ(date, c.date);
+    EXPECT_EQ(size, c.size);
     more = dos.FindNext(dta);
   }
   EXPECT_FALSE(more);
