@@ -1,4 +1,7 @@
-// The JPEG reader of the extension table.
+// The JPEG reader of the extension table: baseline files of three
+// components coded with the standard Huffman tables, decoded straight into
+// Y/C rows. The pieces are in jpeg_header.h (the marker walk), jpeg_scan.h
+// (the entropy-coded data) and jpeg_block.h (blocks to samples to pairs).
 #pragma once
 #include "ui/state.h"
 

@@ -1,0 +1,42 @@
+// Block reconstruction of the JPEG decoder: coefficients to samples in
+// fixed point with exactly defined rounding, and one MCU's samples to the
+// Y/C pairs of the strip buffer.
+#pragma once
+#include <cstdint>
+
+namespace lmr {
+
+// The strip: 16 rows of 2000 bytes; pixel x of strip row r is the Y/C pair
+// at r * 2000 + 2 * x.
+inline constexpr int kStripRows = 16;
+inline constexpr int kStripStride = 2000;
+inline constexpr int kStripBytes = kStripRows * kStripStride;
+
+// Each coefficient that is not 0 is multiplied by the table's value at the
+// same position; the product's low 16 bits are kept as a signed value.
+// Both in natural order (8 * v + u). The table is 16-bit because the
+// chrominance values, three halves of the file's, may pass 255.
+void Dequantise(int16_t block[64], const uint16_t table[64]);
+
+// Vertical pass, then horizontal, each rounding as floor((floor(S / 256)
+// + 1) / 2) in 16 bits. Coefficients in natural order, samples row by row.
+void InverseDct(const int16_t coefficients[64], int16_t samples[64]);
+
+// What InverseDct gives for a block whose only coefficient is the DC.
+void FlatBlock(int16_t dc, int16_t samples[64]);
+
+// One MCU's sample blocks: up to four luminance blocks (top-left,
+// top-right, bottom-left, bottom-right), one Cb, one Cr.
+struct McuSamples {
+  int16_t luma[4][64];
+  int16_t cb[64];
+  int16_t cr[64];
+};
+
+// Places an MCU of h x v luminance blocks (1 x 1, 2 x 1 or 2 x 2) whose left
+// edge is image column `left` into the strip: Y = sample + 128 within 0 to
+// 255; C = half the chroma sample (floor) within -127 to 127, Cr at even
+// columns and Cb at odd ones. Columns at or past `width` are dropped.
+void AssembleMcu(uint8_t* strip, int left, int h, int v, int width, const McuSamples& mcu);
+
+}  // namespace lmr

@@ -1,0 +1,80 @@
+// The entropy-coded data of a JPEG scan: the input buffer, the bit reader,
+// Huffman and coefficient decoding, and the loop over the MCUs that fills
+// the new work image strip by strip.
+#pragma once
+#include <cstdint>
+
+#include "files/jpeg_huffman.h"
+#include "files/work_image.h"
+#include "ui/dos.h"
+#include "ui/state.h"
+
+namespace lmr {
+
+// Entropy-coded data is read in gulps of up to this many bytes.
+inline constexpr int kInputSize = 4096;
+// The most bits one block can take, damaged or not: a 16-bit DC code and
+// 11 bits of value, then 63 AC codes of 16 bits with 10 bits of value.
+inline constexpr int kMaxBlockBits = 16 + 11 + 63 * (16 + 10);
+// Bytes the buffer holds past the read position before each block, so that
+// nothing inside a block looks for the buffer's end: the block's bits, and
+// twice eight for the bit reader, which takes bytes up to eight ahead of
+// the bits it has used and reads eight at a time.
+inline constexpr int kLookAhead = (kMaxBlockBits + 7) / 8 + 8 + 8;
+static_assert(kLookAhead < kInputSize / 4, "each refill must bring a useful gulp");
+
+// The data with its stuffing removed: after 0xFF a 0x00 is dropped; 0xFF
+// followed by anything else is a marker, where the data ends. Past the end
+// the buffer reads as zeros, and `dataEnd` tells where it began.
+struct EntropyInput {
+  Dos* dos = nullptr;
+  int handle = -1;
+  uint8_t bytes[kInputSize] = {};
+  int next = 0;              // the next byte for `bits`
+  int end = 0;               // bytes held
+  int dataEnd = kInputSize;  // meaningful once `ended`
+  bool ended = false;
+  bool heldFF = false;  // a 0xFF read last, its partner still in the file
+  uint64_t bits = 0;    // unread bits, the next one at the top
+  int count = 0;        // how many of `bits` are unread
+};
+
+// Fills the buffer from the file positioned at the first byte of data.
+void StartInput(EntropyInput& in, Dos& dos, int handle);
+// Before each block: moves the unread bytes down and fills the rest when
+// fewer than kLookAhead remain.
+void TopUpInput(EntropyInput& in);
+// True when bits past the end of the data have been taken.
+bool ReadPastData(const EntropyInput& in);
+
+// The tables one component decodes with; `quant` in zigzag order.
+struct ComponentTables {
+  const jpeg::HuffmanDecoder* dc = nullptr;
+  const jpeg::HuffmanDecoder* ac = nullptr;
+  uint16_t quant[64] = {};
+};
+
+// Decodes one block's coefficients, dequantised, into `block` (natural
+// order, all 0 before the call). Returns the zigzag position of the last
+// coefficient placed (0: only the DC), or -1 for a code no table holds or
+// zeros that run past position 63.
+int DecodeBlock(EntropyInput& in, const ComponentTables& tables, int16_t& predictor,
+                int16_t block[64]);
+
+struct ScanLayout {
+  uint16_t width = 0;
+  uint16_t height = 0;
+  uint8_t h = 1;  // luminance blocks across an MCU
+  uint8_t v = 1;  // and down
+  ComponentTables components[3];
+};
+
+int McuRows(const ScanLayout& layout);
+
+// Decodes every MCU row into the strip and writes its 8 * v rows, the last
+// one whole, stepping the bar once per MCU row. False when the data is
+// damaged or ends before the last MCU.
+bool DecodeScan(State& s, EntropyInput& in, const ScanLayout& layout, NewImage& image,
+                ProgressBar& bar);
+
+}  // namespace lmr
