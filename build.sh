@@ -25,7 +25,7 @@ install_missing() {
 }
 
 build() {
-  cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
   cmake --build build -j"$(nproc)"
 }
 
@@ -43,7 +43,7 @@ case "${1:-}" in
     # Once more with the address and undefined-behaviour checkers, which
     # catch a read or write outside a buffer that a test alone may miss.
     # The window check is timed against a real display and stays out.
-    cmake -S . -B build-check -DCMAKE_BUILD_TYPE=Debug \
+    cmake -S . -B build-check -DCMAKE_BUILD_TYPE=Debug -DLMR_STATIC_RUNTIME=OFF \
       -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-omit-frame-pointer" \
       -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
     cmake --build build-check -j"$(nproc)"

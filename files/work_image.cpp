@@ -116,6 +116,19 @@ void WriteImageRow(State& s, NewImage& image, const uint8_t* row) {
   if (s.dos->Write(image.handle, row, length) != length) image.failed = true;
 }
 
+void WriteImageRows(State& s, NewImage& image, const uint8_t* rows, int count) {
+  const uint32_t rowBytes = 2u * image.width;
+  if (rowBytes == 0) return;
+  const int perWrite = static_cast<int>(0xFFFFu / rowBytes);
+  while (count > 0 && !image.failed && image.handle >= 0) {
+    const int n = count < perWrite ? count : perWrite;
+    const uint16_t length = static_cast<uint16_t>(n * rowBytes);
+    if (s.dos->Write(image.handle, rows, length) != length) image.failed = true;
+    rows += length;
+    count -= n;
+  }
+}
+
 // The old picture steps aside under the transient name until the new one
 // stands in its place, so no failed rename leaves the program without one.
 bool CommitNewImage(State& s, NewImage& image) {

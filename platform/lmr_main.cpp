@@ -1,5 +1,9 @@
 // The lmr command: picks the machine from the environment, maps the drives
 // and runs the program with the DOS command tail built from the arguments.
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,10 +14,8 @@
 #include "platform/headless/script.h"
 #include "platform/host/drives.h"
 #include "platform/host/host_dos.h"
+#include "platform/host/window_module.h"
 #include "shell/entry.h"
-#ifdef LMR_HAVE_SDL
-#include "platform/sdl/sdl_machine.h"
-#endif
 
 namespace {
 
@@ -55,26 +57,38 @@ int RunHeadless(const std::string& tail) {
   return lmr::LumoraMain(*machine, dos, tail.c_str());
 }
 
-#ifdef LMR_HAVE_SDL
+// The module stands beside the executable, wherever that was started from.
+std::string WindowModulePath() {
+  char self[PATH_MAX];
+  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  std::string dir = ".";
+  if (n > 0) {
+    self[n] = 0;
+    dir = self;
+    dir.erase(dir.rfind('/') == std::string::npos ? 0 : dir.rfind('/'));
+  }
+  return dir + "/" + lmr::kWindowModuleName;
+}
+
 int RunWindow(const std::string& tail) {
-  auto machine = lmr::SdlMachine::Create();
-  if (!machine) return 1;
-  lmr::HostDos dos(lmr::DriveMapFromEnvironment(), *machine);
+  const std::string path = WindowModulePath();
+  void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!module) {
+    std::fprintf(stderr, "lmr: cannot load the window (%s); set LMR_VIDEO=headless\n", dlerror());
+    return 1;
+  }
+  auto open = reinterpret_cast<lmr::OpenWindowFunction>(dlsym(module, lmr::kWindowModuleEntry));
+  lmr::WindowMachine window;
+  if (!open || !open(&window)) return 1;
+  std::unique_ptr<lmr::Machine> machine(window.machine);
+  lmr::HostDos dos(lmr::DriveMapFromEnvironment(), *window.keys);
   return lmr::LumoraMain(*machine, dos, tail.c_str());
 }
-#endif
 
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::string tail = CommandTail(argc, argv);
-  if (WantWindow()) {
-#ifdef LMR_HAVE_SDL
-    return RunWindow(tail);
-#else
-    std::fprintf(stderr, "lmr: built without SDL2; set LMR_VIDEO=headless\n");
-    return 1;
-#endif
-  }
+  if (WantWindow()) return RunWindow(tail);
   return RunHeadless(tail);
 }

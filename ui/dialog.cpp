@@ -1,5 +1,7 @@
 #include "ui/dialog.h"
 
+#include <cstring>
+
 #include "ui/draw.h"
 #include "ui/input.h"
 #include "ui/text.h"
@@ -90,7 +92,8 @@ void SaveScreen(State& s, int x, int y, int width, int height, WorkFile file) {
   for (int p = 0; p < kPlaneCount; ++p) {
     const uint8_t* plane = DrawnPlane(s, p);
     for (int r = 0; r < rows; ++r)
-      dos.Write(handle, plane + start + r * kPlaneBytesPerRow, static_cast<uint16_t>(perRow));
+      std::memcpy(s.planeBuffer + r * perRow, plane + start + r * kPlaneBytesPerRow, perRow);
+    dos.Write(handle, s.planeBuffer, static_cast<uint16_t>(rows * perRow));
   }
   dos.Close(handle);
 }
@@ -100,10 +103,12 @@ void RestoreScreen(State& s, WorkFile file) {
   const int handle = dos.Open(s.workFiles[file]);
   if (handle < 0) return;
   const SavedArea a = ReadSavedArea(dos, handle);
+  const uint16_t planeBytes = static_cast<uint16_t>(a.rows * a.perRow);
   for (int p = 0; p < kPlaneCount; ++p) {
     uint8_t* plane = DrawnPlane(s, p);
+    if (dos.Read(handle, s.planeBuffer, planeBytes) != planeBytes) break;
     for (int r = 0; r < a.rows; ++r)
-      dos.Read(handle, plane + a.start + r * kPlaneBytesPerRow, static_cast<uint16_t>(a.perRow));
+      std::memcpy(plane + a.start + r * kPlaneBytesPerRow, s.planeBuffer + r * a.perRow, a.perRow);
   }
   dos.Close(handle);
 }

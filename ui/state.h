@@ -127,6 +127,9 @@ struct State {
 
   // One image row of Y/C pairs: why pictures are below 1000 pixels wide.
   uint8_t rowBuffer[2000] = {};
+  // One plane of a saved screen area (at most 82 bytes by 400 rows), so
+  // that a save or restore is one file call a plane.
+  uint8_t planeBuffer[82 * 400] = {};
 };
 
 }  // namespace lmr

@@ -1,5 +1,7 @@
 #include "view/render.h"
 
+#include <array>
+
 #include "data/render_tables.h"
 #include "view/palette16.h"
 #include "view/text_overlay.h"
@@ -70,17 +72,33 @@ uint8_t MappedColour(State& s, const RowContext& row, uint32_t p) {
   return MapPixel(s.colour, s.rowBuffer[2 * p], cr, cb);
 }
 
+// A colour spread over four bytes, one a plane, each holding that plane's
+// bit at bit 0; shifting such words left gathers eight pixels per byte.
+constexpr uint32_t Spread(int colour) {
+  uint32_t w = 0;
+  for (int k = 0; k < kPlaneCount; ++k) w |= static_cast<uint32_t>(colour >> k & 1) << (8 * k);
+  return w;
+}
+constexpr auto kSpread = [] {
+  std::array<uint32_t, 16> t{};
+  for (int c = 0; c < 16; ++c) t[c] = Spread(c);
+  return t;
+}();
+
+template <bool kColour>
 uint8_t FetchColour(State& s, const RowContext& row, uint32_t p, uint16_t c) {
   if (p >= row.valid) return kOutsideColour;
-  if (row.colour) return MappedColour(s, row, p);
+  if constexpr (kColour) return MappedColour(s, row, p);
   return GreyColour(s.rowBuffer[2 * p], row.dither[c & 3]);
 }
 
 // Columns enter the four plane accumulators at bit 0; every eighth column
 // stores them. Stores past the end of a plane are dropped.
+template <bool kColour>
 void DrawRow(State& s, const RenderRequest& q, const RowContext& row, uint8_t* const planes[],
              int32_t& offset) {
-  uint8_t bits[kPlaneCount] = {};
+  uint32_t bits = 0;
+  int gathered = 0;
   uint16_t accumulator = kUnit;
   uint32_t p = 0;
   uint8_t colour = 0;
@@ -88,15 +106,16 @@ void DrawRow(State& s, const RenderRequest& q, const RowContext& row, uint8_t* c
     accumulator = static_cast<uint16_t>(accumulator + q.zoom);
     if (accumulator >= kUnit) {
       accumulator = 0;
-      colour = FetchColour(s, row, p, c);
+      colour = FetchColour<kColour>(s, row, p, c);
       p += row.step;
     }
-    for (int k = 0; k < kPlaneCount; ++k)
-      bits[k] = static_cast<uint8_t>(bits[k] << 1 | (colour >> k & 1));
-    if ((q.width - c + 1) % 8 != 0) continue;
+    bits = bits << 1 | kSpread[colour & 15];
+    if (++gathered != 8) continue;
     if (offset >= 0 && offset < kPlaneSize)
-      for (int k = 0; k < kPlaneCount; ++k) planes[k][offset] = bits[k];
+      for (int k = 0; k < kPlaneCount; ++k) planes[k][offset] = static_cast<uint8_t>(bits >> (8 * k));
     ++offset;
+    bits = 0;
+    gathered = 0;
   }
 }
 
@@ -137,7 +156,11 @@ uint16_t Render(State& s, const RenderRequest& q) {
     }
     if (row.colour) StartDiffusionRow(s.colour);
     row.dither = kDitherMatrix[r % 4];
-    DrawRow(s, q, row, planes, offset);
+    if (row.colour) {
+      DrawRow<true>(s, q, row, planes, offset);
+    } else {
+      DrawRow<false>(s, q, row, planes, offset);
+    }
     offset += advance;
     --r;
   } while (r != 0 && r > q.blankRows);

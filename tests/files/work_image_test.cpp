@@ -116,6 +116,24 @@ TEST_F(WorkImageTest, WrappedKStopsTheBarAtTheFieldsEdge) {
 
 // --- NewImage --------------------------------------------------------------
 
+TEST_F(WorkImageTest, RowsWrittenTogetherEqualRowsWrittenOneByOne) {
+  // 999 pixels: 32 rows of 1998 bytes fill one write, so 40 rows take two.
+  struct Case {
+    uint16_t width;
+    int rows;
+  };
+  constexpr Case cases[] = {{5, 3}, {999, 40}, {999, 32}};
+  for (const Case& c : cases) {
+    const Bytes rows = Rows(c.width, c.rows, 7);
+    Choose("A.BMP");
+    NewImage image;
+    ASSERT_TRUE(BeginNewImage(s, image, c.width, static_cast<uint16_t>(c.rows)));
+    WriteImageRows(s, image, rows.data(), c.rows);
+    ASSERT_TRUE(CommitNewImage(s, image));
+    EXPECT_EQ(WorkBytes(kBoxImage), rows) << c.width << " x " << c.rows;
+  }
+}
+
 TEST_F(WorkImageTest, CommittedRowsReplaceTheWorkImageAndTheIncomingFileGoes) {
   GivePicture(4, 3, 1);
   Choose("NEW.BMP");
