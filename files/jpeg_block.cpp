@@ -3,6 +3,10 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "data/jpeg_tables.h"
 
 namespace lmr {
@@ -110,7 +114,7 @@ void FlatBlock(int16_t dc, int16_t samples[64]) {
 
 // Vertical pass, then horizontal: the second runs on the turned block so
 // that both work on eight lanes at once.
-void InverseDct(const int16_t coefficients[64], int16_t samples[64]) {
+void InverseDctPortable(const int16_t coefficients[64], int16_t samples[64]) {
   int16_t a[64];
   int16_t b[64];
   if (HighHalfZero(coefficients, false))
@@ -126,7 +130,177 @@ void InverseDct(const int16_t coefficients[64], int16_t samples[64]) {
   Transpose(a, samples);
 }
 
+
+#if defined(__SSE2__)
+
 namespace {
+
+// Pairs of weights for _mm_madd_epi16 on interleaved inputs (a, b): lane
+// sums wa * a + wb * b, exact in 32 bits for any 16-bit inputs.
+inline __m128i Weights(int32_t wa, int32_t wb) {
+  return _mm_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(wa & 0xFFFF) |
+                                             static_cast<uint32_t>(wb) << 16));
+}
+
+// Rounded() on eight sums, four in each half, that already hold the 256
+// of the "+ 1" before halving: bits 9 to 23, signed from bit 23, are the
+// 16-bit floor((floor(S / 256) + 1) / 2), wrap included.
+inline __m128i Round8(__m128i lo, __m128i hi) {
+  lo = _mm_srai_epi32(_mm_slli_epi32(lo, 8), 17);
+  hi = _mm_srai_epi32(_mm_slli_epi32(hi, 8), 17);
+  return _mm_packs_epi32(lo, hi);
+}
+
+// The products of one pair of inputs, for both halves of the lanes.
+struct Pair {
+  __m128i lo, hi;
+};
+inline Pair Interleave(__m128i a, __m128i b) {
+  return {_mm_unpacklo_epi16(a, b), _mm_unpackhi_epi16(a, b)};
+}
+inline Pair Madd(const Pair& p, __m128i w) {
+  return {_mm_madd_epi16(p.lo, w), _mm_madd_epi16(p.hi, w)};
+}
+inline Pair Add(const Pair& a, const Pair& b) {
+  return {_mm_add_epi32(a.lo, b.lo), _mm_add_epi32(a.hi, b.hi)};
+}
+inline Pair Sub(const Pair& a, const Pair& b) {
+  return {_mm_sub_epi32(a.lo, b.lo), _mm_sub_epi32(a.hi, b.hi)};
+}
+inline __m128i Round(const Pair& p) { return Round8(p.lo, p.hi); }
+
+// Lanes<N> on eight registers: x[k] holds input k of every lane. With N 4
+// inputs 4 to 7 are 0 and their products are left out; on photographs
+// few blocks are that sparse, and the test for it costs more than it saves.
+template <int N>
+inline void LanesN(const __m128i (&x)[8], __m128i (&out)[8]) {
+  const __m128i zero = _mm_setzero_si128();
+  const Pair x04 = Interleave(x[0], N == 8 ? x[4] : zero);
+  const Pair x26 = Interleave(x[2], N == 8 ? x[6] : zero);
+  const Pair x13 = Interleave(x[1], x[3]);
+  // Every output takes p or q once, so they carry the rounding's 256.
+  const __m128i bias = _mm_set1_epi32(256);
+  const Pair p = Add(Madd(x04, Weights(c0, c0)), {bias, bias});
+  const Pair q = N == 8 ? Add(Madd(x04, Weights(c0, -c0)), {bias, bias}) : p;
+  const Pair r = Madd(x26, Weights(c2, c6));
+  const Pair t = Madd(x26, Weights(c6, -c2));
+  Pair o0 = Madd(x13, Weights(c1, c3)), o1 = Madd(x13, Weights(c3, -c7));
+  Pair o2 = Madd(x13, Weights(c5, -c1)), o3 = Madd(x13, Weights(c7, -c5));
+  if (N == 8) {
+    const Pair x57 = Interleave(x[5], x[7]);
+    o0 = Add(o0, Madd(x57, Weights(c5, c7)));
+    o1 = Add(o1, Madd(x57, Weights(-c1, -c5)));
+    o2 = Add(o2, Madd(x57, Weights(c7, c3)));
+    o3 = Add(o3, Madd(x57, Weights(c3, -c1)));
+  }
+  const Pair pr = Add(p, r), ps = Sub(p, r), qt = Add(q, t), qs = Sub(q, t);
+  out[0] = Round(Add(pr, o0));
+  out[1] = Round(Add(qt, o1));
+  out[2] = Round(Add(qs, o2));
+  out[3] = Round(Add(ps, o3));
+  out[4] = Round(Sub(ps, o3));
+  out[5] = Round(Sub(qs, o2));
+  out[6] = Round(Sub(qt, o1));
+  out[7] = Round(Sub(pr, o0));
+}
+
+inline void Transpose8(const __m128i (&in)[8], __m128i (&out)[8]) {
+  const __m128i a0 = _mm_unpacklo_epi16(in[0], in[1]), a1 = _mm_unpackhi_epi16(in[0], in[1]);
+  const __m128i a2 = _mm_unpacklo_epi16(in[2], in[3]), a3 = _mm_unpackhi_epi16(in[2], in[3]);
+  const __m128i a4 = _mm_unpacklo_epi16(in[4], in[5]), a5 = _mm_unpackhi_epi16(in[4], in[5]);
+  const __m128i a6 = _mm_unpacklo_epi16(in[6], in[7]), a7 = _mm_unpackhi_epi16(in[6], in[7]);
+  const __m128i b0 = _mm_unpacklo_epi32(a0, a2), b1 = _mm_unpackhi_epi32(a0, a2);
+  const __m128i b2 = _mm_unpacklo_epi32(a1, a3), b3 = _mm_unpackhi_epi32(a1, a3);
+  const __m128i b4 = _mm_unpacklo_epi32(a4, a6), b5 = _mm_unpackhi_epi32(a4, a6);
+  const __m128i b6 = _mm_unpacklo_epi32(a5, a7), b7 = _mm_unpackhi_epi32(a5, a7);
+  out[0] = _mm_unpacklo_epi64(b0, b4);
+  out[1] = _mm_unpackhi_epi64(b0, b4);
+  out[2] = _mm_unpacklo_epi64(b1, b5);
+  out[3] = _mm_unpackhi_epi64(b1, b5);
+  out[4] = _mm_unpacklo_epi64(b2, b6);
+  out[5] = _mm_unpackhi_epi64(b2, b6);
+  out[6] = _mm_unpacklo_epi64(b3, b7);
+  out[7] = _mm_unpackhi_epi64(b3, b7);
+}
+
+}  // namespace
+
+// Vertical pass on the rows as they are, each register one row of eight
+// lanes; the horizontal pass on the turned result, turned back after.
+void InverseDct(const int16_t coefficients[64], int16_t samples[64]) {
+  __m128i x[8];
+  __m128i a[8];
+  for (int k = 0; k < 8; ++k)
+    x[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(coefficients + 8 * k));
+  LanesN<8>(x, a);
+  Transpose8(a, x);
+  LanesN<8>(x, a);
+  Transpose8(a, x);
+  for (int k = 0; k < 8; ++k) _mm_storeu_si128(reinterpret_cast<__m128i*>(samples + 8 * k), x[k]);
+}
+
+#else
+
+void InverseDct(const int16_t coefficients[64], int16_t samples[64]) {
+  InverseDctPortable(coefficients, samples);
+}
+
+#endif
+
+namespace {
+
+#if defined(__SSE2__)
+
+inline __m128i Row(const int16_t* samples, int row) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(samples + 8 * row));
+}
+
+// Y bytes of two sample rows: limited to -128 to 127 by the signed pack,
+// then moved up by 128.
+inline __m128i LumaBytes(__m128i a, __m128i b) {
+  return _mm_xor_si128(_mm_packs_epi16(a, b), _mm_set1_epi8(static_cast<char>(0x80)));
+}
+
+// Half of each chroma sample within -127 to 127, still 16 bits wide.
+inline __m128i ChromaHalves(__m128i samples) {
+  const __m128i half = _mm_srai_epi16(samples, 1);
+  return _mm_min_epi16(_mm_max_epi16(half, _mm_set1_epi16(-127)), _mm_set1_epi16(127));
+}
+
+// The C bytes of one strip row: Cr at even columns, Cb at odd ones, from
+// chroma row `row`; with H 2 each sample serves two columns.
+template <int H>
+inline __m128i ChromaBytes(const McuSamples& mcu, int row) {
+  const __m128i cr = ChromaHalves(Row(mcu.cr, row));
+  const __m128i cb = ChromaHalves(Row(mcu.cb, row));
+  if (H == 2) return _mm_unpacklo_epi8(_mm_packs_epi16(cr, cr), _mm_packs_epi16(cb, cb));
+  const __m128i even = _mm_set1_epi32(0xFFFF);
+  const __m128i both = _mm_or_si128(_mm_and_si128(cr, even), _mm_andnot_si128(even, cb));
+  return _mm_packs_epi16(both, both);
+}
+
+template <int H, int V>
+void Place(uint8_t* strip, int left, int columns, const McuSamples& mcu) {
+  for (int row = 0; row < 8 * V; ++row) {
+    const int16_t* luma = mcu.luma[(row >> 3) * H];
+    const __m128i y =
+        LumaBytes(Row(luma, row & 7), H == 2 ? Row(luma + 64, row & 7) : Row(luma, row & 7));
+    const __m128i c = ChromaBytes<H>(mcu, row / V);
+    uint8_t* to = strip + row * kStripStride + 2 * left;
+    const __m128i first = _mm_unpacklo_epi8(y, c);
+    if (columns == 8 * H) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to), first);
+      if (H == 2) _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 16), _mm_unpackhi_epi8(y, c));
+      continue;
+    }
+    uint8_t pairs[32];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(pairs), first);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(pairs + 16), _mm_unpackhi_epi8(y, c));
+    std::memcpy(to, pairs, static_cast<size_t>(2 * columns));
+  }
+}
+
+#else
 
 // A Y/C pair as one 16-bit word that lands in memory Y first.
 constexpr int kYShift = std::endian::native == std::endian::little ? 0 : 8;
@@ -154,7 +328,7 @@ void Place(uint8_t* strip, int left, int columns, const McuSamples& mcu) {
     cr[i] = static_cast<uint16_t>(ChromaByte(mcu.cr[i]) << kCShift);
     cb[i] = static_cast<uint16_t>(ChromaByte(mcu.cb[i]) << kCShift);
   }
-  uint16_t chroma[8 * H];
+  uint16_t chroma[8 * H] = {};
   uint16_t pairs[8 * H];
   for (int row = 0; row < 8 * V; ++row) {
     if (V == 1 || row % 2 == 0) ChromaRow<H>(cr + (row / V) * 8, cb + (row / V) * 8, chroma);
@@ -169,6 +343,9 @@ void Place(uint8_t* strip, int left, int columns, const McuSamples& mcu) {
       std::memcpy(to, pairs, static_cast<size_t>(2 * columns));
   }
 }
+
+
+#endif
 
 }  // namespace
 

@@ -21,6 +21,9 @@ void Dequantise(int16_t block[64], const uint16_t table[64]);
 // Vertical pass, then horizontal, each rounding as floor((floor(S / 256)
 // + 1) / 2) in 16 bits. Coefficients in natural order, samples row by row.
 void InverseDct(const int16_t coefficients[64], int16_t samples[64]);
+// The same without vector instructions; InverseDct uses it where SSE2 is
+// missing.
+void InverseDctPortable(const int16_t coefficients[64], int16_t samples[64]);
 
 // What InverseDct gives for a block whose only coefficient is the DC.
 void FlatBlock(int16_t dc, int16_t samples[64]);

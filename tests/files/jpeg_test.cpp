@@ -212,6 +212,9 @@ TEST(JpegBlock, InverseDctEqualsTheEightProductDefinition) {
       in[kZigzag[k]] = static_cast<int16_t>(static_cast<int>(random() % (2 * range)) - range);
     const Block ours = Idct(in);
     ASSERT_EQ(ours, ReferenceIdct(in)) << "block " << i;
+    Block portable{};
+    InverseDctPortable(in.data(), portable.data());
+    ASSERT_EQ(portable, ours) << "block " << i;
     orderShowed |= ours != ReferenceIdct(in, false);
   }
   EXPECT_TRUE(orderShowed) << "the blocks never told the two orders apart";
