@@ -240,6 +240,15 @@ bool DecodeMcu(EntropyInput& in, const ScanLayout& layout, int16_t (&predictors)
          DecodeInto(in, layout.components[2], predictors[2], mcu.cr) && !ReadPastData(in);
 }
 
+// Closes the rows of the strip up to the image's row length and writes
+// them in one go: a file call per row costs more than the move.
+void WriteStrip(State& s, NewImage& image, uint8_t* strip, int rows) {
+  const int rowBytes = 2 * image.width;
+  for (int r = 1; r < rows; ++r)
+    std::memmove(strip + r * rowBytes, strip + r * kStripStride, static_cast<size_t>(rowBytes));
+  WriteImageRows(s, image, strip, rows);
+}
+
 }  // namespace
 
 bool DecodeScan(State& s, EntropyInput& in, const ScanLayout& layout, NewImage& image,
@@ -256,7 +265,7 @@ bool DecodeScan(State& s, EntropyInput& in, const ScanLayout& layout, NewImage& 
       if (!DecodeMcu(in, layout, predictors, mcu)) return false;
       AssembleMcu(strip, column * wide, layout.h, layout.v, layout.width, mcu);
     }
-    for (int r = 0; r < 8 * layout.v; ++r) WriteImageRow(s, image, strip + r * kStripStride);
+    WriteStrip(s, image, strip, 8 * layout.v);
     ProgressStep(s, bar);
   }
   return true;
