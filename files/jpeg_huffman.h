@@ -1,7 +1,7 @@
 // Decode tables for the four standard Huffman tables, built from the code
 // rows of data/jpeg_tables.h while compiling, so nothing is built at run
 // time. They give exactly what the bit-serial search over the rows gives:
-// a lookup of the next ten bits for the short codes, a search per code
+// a lookup of the next eleven bits for the short codes, a search per code
 // length for the long ones.
 #pragma once
 #include <cstdint>
@@ -10,7 +10,7 @@
 
 namespace lmr::jpeg {
 
-inline constexpr int kLookupBits = 10;
+inline constexpr int kLookupBits = 11;
 inline constexpr int kLookupSize = 1 << kLookupBits;
 inline constexpr int kMaxCodeLength = 16;
 
@@ -19,8 +19,20 @@ inline constexpr int kMaxCodeLength = 16;
 struct ValueEntry {
   int16_t value;  // the value the extension gives (0 for EOB and ZRL)
   uint8_t total;  // bits of the code and its value together
-  uint8_t run;    // AC: zeros before the value (16 for ZRL)
+  uint8_t run;    // AC: zeros before the value; see AcRun
 };
+
+// An end-of-block's run: far enough past position 63 that the one bounds
+// test of the decode loop catches it along with real overruns.
+inline constexpr int kEndOfBlockRun = 0x80;
+
+// The run an AC symbol stands for. Sixteen zeros are fifteen zeros and a
+// zero value, so the decode loop needs no case of its own for them; any
+// other symbol of size 0 ends the block.
+constexpr int AcRun(int symbol) {
+  if (symbol == 0xF0) return 15;
+  return (symbol & 0x0F) == 0 ? kEndOfBlockRun : symbol >> 4;
+}
 // The code alone. `length` 0: the code is longer than the lookup, or no
 // code starts so.
 struct CodeEntry {
@@ -81,7 +93,7 @@ constexpr HuffmanDecoder BuildDecoder(const HuffmanCode (&codes)[N], bool ac) {
       ValueEntry& e = d.values[at];
       e.value = static_cast<int16_t>(Extend(v, bits));
       e.total = static_cast<uint8_t>(c.length + bits);
-      e.run = static_cast<uint8_t>(!ac ? 0 : (c.symbol == 0xF0 ? 16 : c.symbol >> 4));
+      e.run = static_cast<uint8_t>(ac ? AcRun(c.symbol) : 0);
     }
   }
   return d;

@@ -122,22 +122,41 @@ int LongCode(uint64_t bits, const HuffmanDecoder& d, int& symbol) {
   return symbol;
 }
 
-// A code and the value after it; false when no code matches.
-[[gnu::always_inline]] inline bool Coefficient(Cursor& c, const HuffmanDecoder& d, bool ac,
-                                               int& run, int& value) {
+// A DC code and the difference after it; false when no code matches.
+[[gnu::always_inline]] inline bool Difference(Cursor& c, const HuffmanDecoder& d, int& value) {
   if (c.count < kMostPerCode) Load(c);
   const jpeg::ValueEntry e = d.values[Top(c)];
   if (e.total != 0) [[likely]] {
     Take(c, e.total);
-    run = e.run;
     value = e.value;
     return true;
   }
   const int symbol = Symbol(c, d);
   if (symbol < 0) return false;
-  run = !ac ? 0 : (symbol == 0xF0 ? 16 : symbol >> 4);
-  value = Receive(c, ac ? symbol & 0x0F : symbol);
+  value = Receive(c, symbol);
   return true;
+}
+
+// An AC code and its value, as a lookup entry would give them had they
+// fitted; false when no code matches.
+[[gnu::always_inline]] inline bool LongAc(Cursor& c, const HuffmanDecoder& d,
+                                          jpeg::ValueEntry& e) {
+  const int symbol = Symbol(c, d);
+  if (symbol < 0) return false;
+  e.run = static_cast<uint8_t>(jpeg::AcRun(symbol));
+  e.value = static_cast<int16_t>(Receive(c, symbol & 0x0F));
+  return true;
+}
+
+[[gnu::always_inline]] inline bool NextAc(Cursor& c, const HuffmanDecoder& d,
+                                          jpeg::ValueEntry& e) {
+  if (c.count < kMostPerCode) Load(c);
+  e = d.values[Top(c)];
+  if (e.total != 0) [[likely]] {
+    Take(c, e.total);
+    return true;
+  }
+  return LongAc(c, d, e);
 }
 
 }  // namespace
@@ -171,36 +190,42 @@ bool ReadPastData(const EntropyInput& in) {
 namespace {
 
 // The coefficients of one block after its DC; the zigzag position of the
-// last one placed, or -1 when the data is damaged.
+// last one placed, or -1 when the data is damaged. Sixteen zeros place a
+// zero where the block already holds one, so only the one bounds test
+// stands between a code and its store; end-of-block and overruns both land
+// past it.
 [[gnu::always_inline]] inline int DecodeAc(Cursor& c, const ComponentTables& t, int16_t block[64]) {
+  const HuffmanDecoder& d = *t.ac;
   int last = 0;
-  for (int k = 1;;) {
-    int run = 0;
-    int value = 0;
-    if (!Coefficient(c, *t.ac, true, run, value)) return -1;
-    if (value == 0) {  // end-of-block, or sixteen zeros
-      if (run != 16) return last;
-      k += 16;
-      if (k > 64) return -1;
-      continue;
-    }
-    k += run;
-    if (k > 63) return -1;
-    block[kZigzag[k]] = static_cast<int16_t>(value * t.quant[k]);
-    last = k;
-    if (k == 63) return last;
-    ++k;
+  int k = 1;
+  int at;
+  jpeg::ValueEntry e;
+  for (;;) {
+    if (!NextAc(c, d, e)) return -1;
+    at = k + e.run;
+    if (at >= 63) [[unlikely]]
+      break;
+    block[kZigzag[at]] = static_cast<int16_t>(e.value * t.quant[at]);
+    if (e.value != 0) last = at;
+    k = at + 1;
   }
+  if (at > 63) return e.run == jpeg::kEndOfBlockRun ? last : -1;
+  if (e.value != 0) {
+    block[kZigzag[63]] = static_cast<int16_t>(e.value * t.quant[63]);
+    return 63;
+  }
+  // Sixteen zeros up to 63: only an end-of-block may follow.
+  if (!NextAc(c, d, e)) return -1;
+  return e.run == jpeg::kEndOfBlockRun ? last : -1;
 }
 
 }  // namespace
 
 int DecodeBlock(EntropyInput& in, const ComponentTables& t, int16_t& predictor, int16_t block[64]) {
   Cursor c{in.bytes + in.next, in.bits, in.count};
-  int run = 0;
   int difference = 0;
   int last = -1;
-  if (Coefficient(c, *t.dc, false, run, difference)) {
+  if (Difference(c, *t.dc, difference)) {
     predictor = static_cast<int16_t>(predictor + difference);
     block[0] = static_cast<int16_t>(predictor * t.quant[0]);
     last = DecodeAc(c, t, block);
