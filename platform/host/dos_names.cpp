@@ -44,11 +44,15 @@ std::string MakeAlias(std::string_view host, std::set<std::string>& used) {
   const bool hasExtension = dot != std::string_view::npos && dot > 0 && dot + 1 < host.size();
   std::string base = AliasPart(hasExtension ? host.substr(0, dot) : host, 8);
   const std::string extension = hasExtension ? AliasPart(host.substr(dot + 1), 3) : "";
-  if (base.empty()) base = "_";
+  if (base.empty()) base.assign(1, '_');
   for (int n = 1;; ++n) {
-    const std::string suffix = "~" + std::to_string(n);
+    std::string suffix(1, '~');
+    suffix += std::to_string(n);
     std::string candidate = base.substr(0, 8 - suffix.size()) + suffix;
-    if (!extension.empty()) candidate += "." + extension;
+    if (!extension.empty()) {
+      candidate += '.';
+      candidate += extension;
+    }
     if (used.insert(candidate).second) return candidate;
   }
 }
@@ -108,7 +112,10 @@ bool DosNameFromTyped(std::string_view typed, std::string& dosName) {
   if (base.empty() || extension.find('.') != std::string_view::npos) return false;
   if (!AllDosChars(base) || !AllDosChars(extension)) return false;
   dosName = UpperAll(base.substr(0, 8));
-  if (!extension.empty()) dosName += "." + UpperAll(extension.substr(0, 3));
+  if (!extension.empty()) {
+    dosName += '.';
+    dosName += UpperAll(extension.substr(0, 3));
+  }
   return true;
 }
 

@@ -1,9 +1,14 @@
 #include "platform/host/host_dos.h"
 
+#include <vector>
+
+#include <algorithm>
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -11,6 +16,7 @@
 #include <ctime>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "platform/host/dos_names.h"
 #include "platform/host/text_out.h"
@@ -242,7 +248,9 @@ int HostDos::Create(const char* name) {
               O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   }
   if (fd < 0) return -1;
-  files_[slot] = {fd, true};
+  files_[slot] = OpenFile{};
+  files_[slot].fd = fd;
+  files_[slot].writable = true;
   return kFirstHandle + slot;
 }
 
@@ -253,7 +261,9 @@ int HostDos::Open(const char* name) {
   if (slot < 0) return -1;
   const int fd = open(target.EntryPath().c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return -1;
-  files_[slot] = {fd, false};
+  files_[slot] = OpenFile{};
+  files_[slot].fd = fd;
+  files_[slot].ahead.resize(kReadAhead);
   return kFirstHandle + slot;
 }
 
@@ -264,16 +274,34 @@ void HostDos::Close(int handle) {
   *file = {};
 }
 
+size_t HostDos::ReadFully(int fd, uint8_t* out, size_t count) {
+  size_t done = 0;
+  while (done < count) {
+    const ssize_t got = read(fd, out + done, count - done);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    done += static_cast<size_t>(got);
+  }
+  return done;
+}
+
 uint16_t HostDos::Read(int handle, void* buffer, uint16_t count) {
   OpenFile* file = FileOf(handle);
   if (file == nullptr) return 0;
   auto* out = static_cast<uint8_t*>(buffer);
+  if (file->ahead.empty()) return static_cast<uint16_t>(ReadFully(file->fd, out, count));
   size_t done = 0;
   while (done < count) {
-    const ssize_t got = read(file->fd, out + done, count - done);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
-    done += static_cast<size_t>(got);
+    if (file->aheadPos < file->aheadLen) {
+      const size_t n = std::min<size_t>(count - done, file->aheadLen - file->aheadPos);
+      std::memcpy(out + done, file->ahead.data() + file->aheadPos, n);
+      file->aheadPos += n;
+      done += n;
+      continue;
+    }
+    file->aheadPos = file->aheadLen = 0;
+    file->aheadLen = ReadFully(file->fd, file->ahead.data(), file->ahead.size());
+    if (file->aheadLen == 0) break;
   }
   return static_cast<uint16_t>(done);
 }
@@ -300,12 +328,32 @@ uint16_t HostDos::Write(int handle, const void* buffer, uint16_t count) {
 int32_t HostDos::Seek(int handle, int32_t distance, SeekFrom from) {
   OpenFile* file = FileOf(handle);
   if (file == nullptr) return -1;
-  int whence = SEEK_SET;
-  if (from == SeekFrom::kCurrent) whence = SEEK_CUR;
-  if (from == SeekFrom::kEnd) whence = SEEK_END;
-  const off_t position = lseek(file->fd, distance, whence);
-  if (position < 0 || position > INT32_MAX) return -1;
-  return static_cast<int32_t>(position);
+  // Where the program stands: behind the host position by what is read
+  // ahead and not yet taken.
+  const off_t host = lseek(file->fd, 0, SEEK_CUR);
+  if (host < 0) return -1;
+  const off_t held = static_cast<off_t>(file->aheadLen - file->aheadPos);
+  const off_t here = host - held;
+  off_t target = 0;
+  if (from == SeekFrom::kStart) target = distance;
+  if (from == SeekFrom::kCurrent) target = here + distance;
+  if (from == SeekFrom::kEnd) {
+    const off_t end = lseek(file->fd, 0, SEEK_END);
+    if (end < 0) return -1;
+    target = end + distance;
+  }
+  if (target < 0 || target > INT32_MAX) {
+    lseek(file->fd, host, SEEK_SET);
+    return -1;
+  }
+  const off_t bufferStart = host - static_cast<off_t>(file->aheadLen);
+  if (file->aheadLen != 0 && target >= bufferStart && target <= host && from != SeekFrom::kEnd) {
+    file->aheadPos = static_cast<size_t>(target - bufferStart);
+    return static_cast<int32_t>(target);
+  }
+  file->aheadPos = file->aheadLen = 0;
+  if (lseek(file->fd, target, SEEK_SET) < 0) return -1;
+  return static_cast<int32_t>(target);
 }
 
 bool HostDos::Delete(const char* name) {

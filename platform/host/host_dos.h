@@ -82,10 +82,18 @@ class HostDos : public Dos {
     const HostEntry& Entry() const { return entries[static_cast<size_t>(entry)]; }
     std::string EntryPath() const { return dir + "/" + Entry().host; }
   };
+  // A file opened for reading is read ahead in large pieces: the program
+  // reads a picture row by row, and a host call per row costs more than
+  // the row.
   struct OpenFile {
     int fd = -1;
     bool writable = false;
+    std::vector<uint8_t> ahead;  // read but not yet taken, from aheadPos on
+    size_t aheadPos = 0;
+    size_t aheadLen = 0;
   };
+  static constexpr size_t kReadAhead = 65536;
+  static size_t ReadFully(int fd, uint8_t* out, size_t count);
   struct Found {
     uint8_t attribute = 0;
     uint16_t time = 0;

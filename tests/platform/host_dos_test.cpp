@@ -263,7 +263,8 @@ TEST_F(HostDosTest, LongAndCaseTwinNamesShowStableAliasesThatOpenTheirFile) {
   std::string expected;
   for (const File& f : files) {
     MakeFile(std::string("c/") + f.host, std::string("contents of ") + f.host);
-    expected += (expected.empty() ? "" : " ") + std::string(f.shown);
+    if (!expected.empty()) expected += ' ';
+    expected += f.shown;
   }
   MakeFile("c/.hidden", "not shown");
   Map('C', "c");
@@ -442,6 +443,39 @@ TEST_F(HostDosTest, AShortReadAtTheEndLeavesTheRestOfTheBufferUnchanged) {
   EXPECT_EQ(std::string(buffer, sizeof buffer), "6789~~~~~~~~");
   EXPECT_EQ(dos.Read(handle, buffer + 4, 8), 0);
   EXPECT_EQ(std::string(buffer, sizeof buffer), "6789~~~~~~~~");
+  dos.Close(handle);
+}
+
+TEST_F(HostDosTest, ReadsAndSeeksAcrossALargeFileGiveTheFilesBytes) {
+  // Larger than what is read ahead at once, with a pattern that differs
+  // from byte to byte and from block to block.
+  std::string bytes(200003, '\0');
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 + i / 251);
+  MakeFile("a/BIG.DAT", bytes);
+  Map('A', "a");
+  HostDos& dos = Start();
+  const int handle = dos.Open("A:\\BIG.DAT");
+  struct Step {
+    int32_t distance;
+    SeekFrom from;
+    int32_t position;  // where the read starts
+    uint16_t count;
+  };
+  constexpr Step steps[] = {
+      {0, SeekFrom::kStart, 0, 2000},        {0, SeekFrom::kCurrent, 2000, 63536},
+      {0, SeekFrom::kCurrent, 65536, 5000},  {-6000, SeekFrom::kCurrent, 64536, 2000},
+      {150000, SeekFrom::kStart, 150000, 60000}, {-10, SeekFrom::kEnd, 199993, 2000},
+      {100, SeekFrom::kStart, 100, 65535},   {-65000, SeekFrom::kCurrent, 635, 10},
+  };
+  std::string got(65535, '\0');
+  for (const Step& st : steps) {
+    SCOPED_TRACE(st.position);
+    ASSERT_EQ(dos.Seek(handle, st.distance, st.from), st.position);
+    const size_t expect = std::min<size_t>(st.count, bytes.size() - st.position);
+    ASSERT_EQ(dos.Read(handle, got.data(), st.count), expect);
+    EXPECT_EQ(got.substr(0, expect), bytes.substr(st.position, expect));
+    EXPECT_EQ(dos.Seek(handle, 0, SeekFrom::kCurrent), static_cast<int32_t>(st.position + expect));
+  }
   dos.Close(handle);
 }
 
