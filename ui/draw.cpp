@@ -77,10 +77,16 @@ void Fill(State& s, int x, int y, int width, int height, int colour) {
   const int bottom = Clamp(s.frame->y + y + height, 0, kScreenHeight) - 1;
   if (left > right || top > bottom) return;
   const Planes planes = DrawnPlanes(s);
+  // Byte column by byte column, first and last masked; each plane takes
+  // its bit of the colour as a whole byte of ones or zeros.
   for (int column = left / 8; column <= right / 8; ++column) {
     const uint8_t mask = ByteMask(column, left, right);
-    for (int row = top; row <= bottom; ++row)
-      PutMasked(planes, row * kPlaneBytesPerRow + column, mask, colour);
+    for (int i = 0; i < kPlaneCount; ++i) {
+      const uint8_t ink = ((colour >> i) & 1) ? mask : 0;
+      uint8_t* b = planes.p[i] + top * kPlaneBytesPerRow + column;
+      for (int row = top; row <= bottom; ++row, b += kPlaneBytesPerRow)
+        *b = static_cast<uint8_t>((*b & ~mask) | ink);
+    }
   }
 }
 
