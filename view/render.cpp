@@ -119,26 +119,6 @@ void DrawRow(State& s, const RenderRequest& q, const RowContext& row, uint8_t* c
   }
 }
 
-// At 1:1 in "B/W Minute" every column fetches the next pixel, so the
-// accumulator and the mode test drop out of the loop; same pixels as
-// DrawRow.
-void DrawGreyRowOneToOne(State& s, const RenderRequest& q, const RowContext& row,
-                         uint8_t* const planes[], int32_t& offset) {
-  uint32_t p = 0;
-  for (int c = q.width; c > 0; c -= 8) {
-    uint32_t bits = 0;
-    for (int i = 0; i < 8; ++i, ++p) {
-      const uint8_t colour = p < row.valid
-                                 ? GreyColour(s.rowBuffer[2 * p], row.dither[(c - i) & 3])
-                                 : kOutsideColour;
-      bits = bits << 1 | kSpread[colour];
-    }
-    if (offset >= 0 && offset < kPlaneSize)
-      for (int k = 0; k < kPlaneCount; ++k) planes[k][offset] = static_cast<uint8_t>(bits >> (8 * k));
-    ++offset;
-  }
-}
-
 RowContext MakeContext(State& s, const RenderRequest& q) {
   RowContext row;
   row.colour = s.displayMode != 0;
@@ -178,8 +158,6 @@ uint16_t Render(State& s, const RenderRequest& q) {
     row.dither = kDitherMatrix[r % 4];
     if (row.colour) {
       DrawRow<true>(s, q, row, planes, offset);
-    } else if (q.zoom == kUnit && q.width % 8 == 0) {
-      DrawGreyRowOneToOne(s, q, row, planes, offset);
     } else {
       DrawRow<false>(s, q, row, planes, offset);
     }

@@ -248,9 +248,7 @@ int HostDos::Create(const char* name) {
               O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   }
   if (fd < 0) return -1;
-  files_[slot] = OpenFile{};
-  files_[slot].fd = fd;
-  files_[slot].writable = true;
+  Take(files_[slot], fd, true);
   return kFirstHandle + slot;
 }
 
@@ -261,9 +259,7 @@ int HostDos::Open(const char* name) {
   if (slot < 0) return -1;
   const int fd = open(target.EntryPath().c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return -1;
-  files_[slot] = OpenFile{};
-  files_[slot].fd = fd;
-  files_[slot].ahead.resize(kReadAhead);
+  Take(files_[slot], fd, false);
   return kFirstHandle + slot;
 }
 
@@ -271,7 +267,16 @@ void HostDos::Close(int handle) {
   OpenFile* file = FileOf(handle);
   if (file == nullptr) return;
   close(file->fd);
-  *file = {};
+  file->fd = -1;
+}
+
+// A slot keeps its read-ahead buffer from one file to the next, so opening
+// a file allocates nothing once the slot has been used for reading.
+void HostDos::Take(OpenFile& file, int fd, bool writable) {
+  file.fd = fd;
+  file.writable = writable;
+  file.aheadPos = file.aheadLen = 0;
+  if (!writable && file.ahead.empty()) file.ahead.resize(kReadAhead);
 }
 
 size_t HostDos::ReadFully(int fd, uint8_t* out, size_t count) {
@@ -289,7 +294,7 @@ uint16_t HostDos::Read(int handle, void* buffer, uint16_t count) {
   OpenFile* file = FileOf(handle);
   if (file == nullptr) return 0;
   auto* out = static_cast<uint8_t*>(buffer);
-  if (file->ahead.empty()) return static_cast<uint16_t>(ReadFully(file->fd, out, count));
+  if (file->writable) return static_cast<uint16_t>(ReadFully(file->fd, out, count));
   size_t done = 0;
   while (done < count) {
     if (file->aheadPos < file->aheadLen) {
@@ -299,7 +304,7 @@ uint16_t HostDos::Read(int handle, void* buffer, uint16_t count) {
       done += n;
       continue;
     }
-    file->aheadPos = file->aheadLen = 0;
+    file->aheadPos = 0;
     file->aheadLen = ReadFully(file->fd, file->ahead.data(), file->ahead.size());
     if (file->aheadLen == 0) break;
   }

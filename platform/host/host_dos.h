@@ -94,6 +94,7 @@ class HostDos : public Dos {
   };
   static constexpr size_t kReadAhead = 65536;
   static size_t ReadFully(int fd, uint8_t* out, size_t count);
+  static void Take(OpenFile& file, int fd, bool writable);
   struct Found {
     uint8_t attribute = 0;
     uint16_t time = 0;
