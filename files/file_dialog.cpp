@@ -317,37 +317,32 @@ int ChooseDirectory(State& s, FileDialog& d, Point click) {
   return kRedrawBothLists;
 }
 
-int StepUp(ScrollList& list) {
-  if (list.top > 0) --list.top;
-  return list.top;
-}
-
-int StepDown(ScrollList& list) {
-  if (list.count > kListRows && list.top < list.count - kListRows) ++list.top;
-  return list.top;
+// One row up (-1) or down (+1), within 0 to count - 8; whether it moved.
+bool Step(ScrollList& list, int by) {
+  const int highest = list.count > kListRows ? list.count - kListRows : 0;
+  const int top = list.top + by;
+  if (top < 0 || top > highest) return false;
+  list.top = top;
+  return true;
 }
 
 int FileUp(State& s, FileDialog& d, Point) {
-  const int before = d.lists.fileList.top;
-  if (StepUp(d.lists.fileList) != before) DrawFileList(s, d.lists);
+  if (Step(d.lists.fileList, -1)) DrawFileList(s, d.lists);
   return kDialogGoesOn;
 }
 
 int FileDown(State& s, FileDialog& d, Point) {
-  const int before = d.lists.fileList.top;
-  if (StepDown(d.lists.fileList) != before) DrawFileList(s, d.lists);
+  if (Step(d.lists.fileList, +1)) DrawFileList(s, d.lists);
   return kDialogGoesOn;
 }
 
 int DirectoryUp(State& s, FileDialog& d, Point) {
-  const int before = d.lists.directoryList.top;
-  if (StepUp(d.lists.directoryList) != before) DrawDirectoryList(s, d.lists);
+  if (Step(d.lists.directoryList, -1)) DrawDirectoryList(s, d.lists);
   return kDialogGoesOn;
 }
 
 int DirectoryDown(State& s, FileDialog& d, Point) {
-  const int before = d.lists.directoryList.top;
-  if (StepDown(d.lists.directoryList) != before) DrawDirectoryList(s, d.lists);
+  if (Step(d.lists.directoryList, +1)) DrawDirectoryList(s, d.lists);
   return kDialogGoesOn;
 }
 

@@ -12,6 +12,7 @@
 #include "platform/host/indexed_png.h"
 #include "shell/main_window.h"
 #include "tests/support/fake_machine.h"
+#include "tests/support/snapping_machine.h"
 #include "tests/support/golden.h"
 #include "tests/support/memory_dos.h"
 #include "tests/support/run_lmr.h"
@@ -24,31 +25,12 @@ namespace lmr {
 namespace {
 
 using test::MemoryDos;
-using Screen = std::vector<uint8_t>;
+using test::Screen;
+using test::SnappingMachine;
 
 // The dialog's place on the screen: the main window's origin plus 150, 50.
 constexpr int kDialogX = 154;
 constexpr int kDialogY = 50;
-
-// The four planes as they stood at each press of the button, so a test
-// sees what a message box showed when it was clicked away.
-class SnappingMachine : public test::FakeMachine {
- public:
-  MouseRead ReadMouse() override {
-    const MouseRead r = FakeMachine::ReadMouse();
-    if (r.left && !held) presses.push_back(Snap());
-    held = r.left;
-    return r;
-  }
-  Screen Snap() {
-    Screen out;
-    for (int p = 0; p < kPlaneCount; ++p)
-      out.insert(out.end(), Plane(0, p), Plane(0, p) + kPlaneSize);
-    return out;
-  }
-  std::vector<Screen> presses;
-  bool held = false;
-};
 
 int ColourIn(const Screen& screen, int x, int y) {
   const int offset = y * kPlaneBytesPerRow + x / 8;

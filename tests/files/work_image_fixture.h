@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/support/fake_machine.h"
+#include "tests/support/snapping_machine.h"
 #include "tests/support/memory_dos.h"
 #include "ui/dialog.h"
 #include "ui/state.h"
@@ -22,7 +23,8 @@ using test::FakeMachine;
 using test::MemoryDos;
 
 using Bytes = std::vector<uint8_t>;
-using Screen = std::vector<uint8_t>;
+using test::Screen;
+using test::SnappingMachine;
 
 // Files whose names begin with `limitedPrefix` (upper case, as given to
 // Create, or a bare name when the prefix is "") take only `room` bytes
@@ -60,24 +62,6 @@ class FillingDos : public MemoryDos {
   std::set<int> limitedHandles;
 };
 
-// Keeps the four planes as they stood at each press of the button: what a
-// message box or dialog showed when the user clicked it away.
-class SnappingMachine : public FakeMachine {
- public:
-  MouseRead ReadMouse() override {
-    const MouseRead r = FakeMachine::ReadMouse();
-    if (r.left && !held) presses.push_back(Snap());
-    held = r.left;
-    return r;
-  }
-  Screen Snap() {
-    Screen out;
-    for (int p = 0; p < kPlaneCount; ++p) out.insert(out.end(), Plane(0, p), Plane(0, p) + kPlaneSize);
-    return out;
-  }
-  std::vector<Screen> presses;
-  bool held = false;
-};
 
 // The message box's rectangle over the main window, as colour numbers.
 inline std::vector<uint8_t> BoxArea(const Screen& screen) {
