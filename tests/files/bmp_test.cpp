@@ -175,13 +175,7 @@ TEST_F(BmpReaderTest, LoadsEachFileAsThePixelsItWasMadeFrom) {
       {"bmp4_core.bmp", "src_p6.ppm", true},     // 12-byte header, 3-byte entries
       {"bmp24_w999.bmp", "src_w999.ppm", false},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.file);
-    const test::Rgb source = test::SourcePixels(c.source);
-    Read(FixtureBytes(c.file), c.notice ? 1 : 0);
-    ExpectLoaded(test::ExpectedPairs(source), source.width, source.height);
-    EXPECT_EQ(Shown(), std::vector<std::string>(c.notice ? 1 : 0, "palette notice"));
-  }
+  for (const Case& c : cases) ExpectLoadsAsItsSource(ReadBmp, "PIC.BMP", c.file, c.source, c.notice);
 }
 
 TEST_F(BmpReaderTest, ColoursThatRepeatInAPaletteGiveThePairsOfTheFullColourFile) {

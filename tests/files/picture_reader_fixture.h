@@ -193,6 +193,17 @@ class PictureReaderTest : public ::testing::Test {
     EXPECT_EQ(dos.OpenHandles(), 0);
     EXPECT_TRUE(m.mouse.empty()) << "fewer boxes than expected";
   }
+  // An encoder's file loads as the pairs of the picture it was made from,
+  // with the palette notice when it keeps a palette.
+  void ExpectLoadsAsItsSource(void (*reader)(State&), const std::string& name, const char* file,
+                              const char* source, bool notice) {
+    SCOPED_TRACE(file);
+    const Rgb rgb = SourcePixels(source);
+    Run(reader, name, FixtureBytes(file), notice ? 1 : 0);
+    ExpectLoaded(ExpectedPairs(rgb), rgb.width, rgb.height);
+    EXPECT_EQ(Shown(), std::vector<std::string>(notice ? 1 : 0, "palette notice"));
+  }
+
 
   // Seven pairs of an earlier picture.
   const std::string kOldRows = "0123456789abcd";

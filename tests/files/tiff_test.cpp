@@ -39,13 +39,7 @@ TEST_F(TiffReaderTest, LoadsEachFileAsThePixelsItWasMadeFrom) {
       {"tif_w999.tif", "src_w999.ppm", false},
       {"tif_h999.tif", "src_h999.ppm", false},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.file);
-    const test::Rgb source = test::SourcePixels(c.source);
-    Read(FixtureBytes(c.file), c.notice ? 1 : 0);
-    ExpectLoaded(test::ExpectedPairs(source), source.width, source.height);
-    EXPECT_EQ(Shown(), std::vector<std::string>(c.notice ? 1 : 0, "palette notice"));
-  }
+  for (const Case& c : cases) ExpectLoadsAsItsSource(ReadTiff, "PIC.TIF", c.file, c.source, c.notice);
 }
 
 TEST_F(TiffReaderTest, EitherByteOrderAndEitherMapScaleGiveTheSameWorkImage) {
