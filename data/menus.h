@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <iterator>
 
+#include "ui/tables.h"
+
 namespace lmr {
 
 enum MenuIndex : uint8_t { kFileMenu = 0, kEditMenu = 1, kImageMenu = 2, kFilterMenu = 3 };
@@ -132,6 +134,10 @@ inline constexpr MenuTable kMenuTables[] = {
     menu_data::Table(menu_data::kImage),
     menu_data::Table(menu_data::kFilter),
 };
+
+// The menu bar's one line of titles, drawn by the main window and again
+// after each title is lit or put out.
+inline constexpr TextItem kMenuBarText = {10, 23, 0, "File   Edit   Image   Filter"};
 
 inline constexpr MenuTitle kMenuTitles[] = {
     {8, 8, 21, 42, 14},

@@ -1,6 +1,7 @@
 #include "shell/main_window.h"
 
 #include "data/icons.h"
+#include "data/menus.h"
 #include "shell/entry.h"
 #include "shell/menus.h"
 #include "ui/dialog.h"
@@ -33,7 +34,6 @@ static_assert(AllInside(kMainHits, 631, 400));
 static_assert(std::size(kMainHits) == kHitPictureArea + 1);
 
 constexpr TextItem kTitleItems[] = {{200, 7, 0, "Lumora  Ver.1.0"}};
-constexpr TextItem kMenuBarItems[] = {{10, 23, 0, "File   Edit   Image   Filter"}};
 
 void DrawScrollBars(State& s) {
   Fill(s, 613, 36, 14, 360, 10);
@@ -82,7 +82,7 @@ void DrawMainWindow(State& s) {
   const WindowFrame& f = s.mainFrame;
   DrawWindowChrome(s, f.width, f.height);
   DrawTextList(s, MakeTextList(kTitleItems));
-  DrawTextList(s, MakeTextList(kMenuBarItems));
+  DrawItem(s, kMenuBarText);
   HLine(s, 4, 35, 623, 0);
   DrawScrollBars(s);
   DrawZoomButtons(s);

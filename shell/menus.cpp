@@ -113,8 +113,6 @@ constexpr int kLabelInset = 5;
 // far above it.
 constexpr int kItemReach = 16;
 
-constexpr TextItem kMenuBar = {10, 23, 0, "File   Edit   Image   Filter"};
-
 bool IsSeparator(const MenuEntry& e) { return e.command == kSeparator; }
 
 int BoxHeight(const MenuTable& t) { return t.entries[t.count - 1].y - 20; }
@@ -122,7 +120,7 @@ int BoxHeight(const MenuTable& t) { return t.entries[t.count - 1].y - 20; }
 void LightTitle(State& s, MenuIndex menu, int colour) {
   const MenuTitle& t = kMenuTitles[menu];
   Fill(s, t.x, t.y, t.width, t.height, colour);
-  DrawItem(s, kMenuBar);
+  DrawItem(s, kMenuBarText);
 }
 
 void DrawPullDown(State& s, MenuIndex menu) {
