@@ -98,8 +98,9 @@ RowsResult ConvertRows(State& s, FileReader& file, const PaletteStore& palette,
     WriteImageRow(s, image, s.rowBuffer);
     ProgressRow(s, bar, format.height - row);
   }
+  const bool committed = CommitNewImage(s, image);
   EndProgress(s);
-  return CommitNewImage(s, image) ? RowsResult::kLoaded : RowsResult::kRefused;
+  return committed ? RowsResult::kLoaded : RowsResult::kRefused;
 }
 
 // --- The BMP reader ----------------------------------------------------------

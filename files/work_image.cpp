@@ -93,7 +93,9 @@ void ProgressStep(State& s, ProgressBar& bar) {
 void EndProgress(State& s) { FillMain(s, kBarX, kBarY, kBarMaxWidth, kBarHeight, kStatusColour); }
 
 bool BeginNewImage(State& s, NewImage& image, uint16_t width, uint16_t height) {
-  image = NewImage{};
+  image.handle = -1;
+  image.failed = false;
+  image.held = 0;
   image.width = width;
   image.height = height;
   if (width == 0 || width > kMaxWidth) {
@@ -110,23 +112,34 @@ bool BeginNewImage(State& s, NewImage& image, uint16_t width, uint16_t height) {
   return true;
 }
 
+namespace {
+
+void WritePending(State& s, NewImage& image) {
+  if (image.held != 0 && s.dos->Write(image.handle, image.pending, image.held) != image.held)
+    image.failed = true;
+  image.held = 0;
+}
+
+void Hold(State& s, NewImage& image, const uint8_t* bytes, uint32_t count) {
+  while (count > 0 && !image.failed && image.handle >= 0) {
+    const uint32_t room = kImageWritePiece - image.held;
+    const uint32_t n = count < room ? count : room;
+    std::memcpy(image.pending + image.held, bytes, n);
+    image.held = static_cast<uint16_t>(image.held + n);
+    bytes += n;
+    count -= n;
+    if (image.held == kImageWritePiece) WritePending(s, image);
+  }
+}
+
+}  // namespace
+
 void WriteImageRow(State& s, NewImage& image, const uint8_t* row) {
-  if (image.failed || image.handle < 0) return;
-  const uint16_t length = static_cast<uint16_t>(2 * image.width);
-  if (s.dos->Write(image.handle, row, length) != length) image.failed = true;
+  Hold(s, image, row, 2u * image.width);
 }
 
 void WriteImageRows(State& s, NewImage& image, const uint8_t* rows, int count) {
-  const uint32_t rowBytes = 2u * image.width;
-  if (rowBytes == 0) return;
-  const int perWrite = static_cast<int>(0xFFFFu / rowBytes);
-  while (count > 0 && !image.failed && image.handle >= 0) {
-    const int n = count < perWrite ? count : perWrite;
-    const uint16_t length = static_cast<uint16_t>(n * rowBytes);
-    if (s.dos->Write(image.handle, rows, length) != length) image.failed = true;
-    rows += length;
-    count -= n;
-  }
+  if (count > 0) Hold(s, image, rows, 2u * image.width * static_cast<uint32_t>(count));
 }
 
 // The old picture steps aside under the transient name until the new one
@@ -134,6 +147,7 @@ void WriteImageRows(State& s, NewImage& image, const uint8_t* rows, int count) {
 bool CommitNewImage(State& s, NewImage& image) {
   Dos& dos = *s.dos;
   const bool began = image.handle >= 0;
+  if (began && !image.failed) WritePending(s, image);
   if (began) dos.Close(image.handle);
   image.handle = -1;
   if (!began) return false;  // Begin has already refused

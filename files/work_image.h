@@ -36,11 +36,17 @@ void EndProgress(State& s);
 // A picture being read into a new work image. The rows go to a file of
 // their own; only Commit makes it the work image, so a reader that finds
 // the file damaged halfway leaves the current picture as it was.
+// The rows reach the file in pieces of this size at multiples of it: a host
+// that caches files in large pages takes such pieces whole, at about half
+// the cost of pieces of a row size.
+inline constexpr uint16_t kImageWritePiece = 32768;
 struct NewImage {
   int handle = -1;
   uint16_t width = 0;
   uint16_t height = 0;
   bool failed = false;  // a write fell short: the work drive is full
+  uint16_t held = 0;    // bytes in `pending`, not yet written
+  uint8_t pending[kImageWritePiece];
 };
 // False when the incoming file cannot be made (or the width is not 1 to
 // 999): the refusal has then been shown ("Work Drive is Full" or the width

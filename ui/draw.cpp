@@ -1,5 +1,7 @@
 #include "ui/draw.h"
 
+#include <cstring>
+
 #include "ui/machine.h"
 
 namespace lmr {
@@ -77,15 +79,21 @@ void Fill(State& s, int x, int y, int width, int height, int colour) {
   const int bottom = Clamp(s.frame->y + y + height, 0, kScreenHeight) - 1;
   if (left > right || top > bottom) return;
   const Planes planes = DrawnPlanes(s);
-  // Byte column by byte column, first and last masked; each plane takes
-  // its bit of the colour as a whole byte of ones or zeros.
-  for (int column = left / 8; column <= right / 8; ++column) {
-    const uint8_t mask = ByteMask(column, left, right);
-    for (int i = 0; i < kPlaneCount; ++i) {
-      const uint8_t ink = ((colour >> i) & 1) ? mask : 0;
-      uint8_t* b = planes.p[i] + top * kPlaneBytesPerRow + column;
-      for (int row = top; row <= bottom; ++row, b += kPlaneBytesPerRow)
-        *b = static_cast<uint8_t>((*b & ~mask) | ink);
+  // Row by row in each plane: the edge bytes masked, the whole bytes
+  // between them set at once to ones or zeros by the plane's bit.
+  const int first = left / 8, last = right / 8;
+  const uint8_t firstMask = ByteMask(first, left, right);
+  const uint8_t lastMask = ByteMask(last, left, right);
+  const int whole = last - first - 1;
+  for (int i = 0; i < kPlaneCount; ++i) {
+    const uint8_t ink = ((colour >> i) & 1) ? 0xFF : 0x00;
+    uint8_t* row = planes.p[i] + top * kPlaneBytesPerRow + first;
+    for (int r = top; r <= bottom; ++r, row += kPlaneBytesPerRow) {
+      uint8_t& head = row[0];
+      uint8_t& tail = row[last - first];  // the same byte when one byte wide
+      head = static_cast<uint8_t>((head & ~firstMask) | (ink & firstMask));
+      if (whole > 0) std::memset(row + 1, ink, static_cast<size_t>(whole));
+      tail = static_cast<uint8_t>((tail & ~lastMask) | (ink & lastMask));
     }
   }
 }

@@ -230,6 +230,24 @@ HostDos::OpenFile* HostDos::FileOf(int handle) {
   return &files_[slot];
 }
 
+namespace {
+
+// A file made anew in place of an old one of the same name and mode, rather
+// than emptied: some file systems write an emptied file's old data out when
+// it is closed, and a screen save is emptied at every menu. A file with
+// other names (a hard link) or a symlink is emptied, so that what the other
+// names see follows it; one we may not write is left to fail as before.
+int Recreate(const std::string& path) {
+  struct stat own {};
+  if (lstat(path.c_str(), &own) == 0 && S_ISREG(own.st_mode) && own.st_nlink == 1 &&
+      access(path.c_str(), W_OK) == 0 && unlink(path.c_str()) == 0)
+    return open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                own.st_mode & 07777);
+  return open(path.c_str(), O_RDWR | O_TRUNC | O_CLOEXEC);
+}
+
+}  // namespace
+
 int HostDos::Create(const char* name) {
   Target target;
   if (!Find(name, target)) return -1;
@@ -238,7 +256,7 @@ int HostDos::Create(const char* name) {
   int fd = -1;
   if (target.Found()) {
     if (target.Entry().directory) return -1;
-    fd = open(target.EntryPath().c_str(), O_RDWR | O_TRUNC | O_CLOEXEC);
+    fd = Recreate(target.EntryPath());
   } else {
     // A new file takes the name DOS would store; O_EXCL keeps an unlisted
     // host entry of that name (a symlink leading off the drive) untouched.

@@ -117,12 +117,12 @@ TEST_F(WorkImageTest, WrappedKStopsTheBarAtTheFieldsEdge) {
 // --- NewImage --------------------------------------------------------------
 
 TEST_F(WorkImageTest, RowsWrittenTogetherEqualRowsWrittenOneByOne) {
-  // 999 pixels: 32 rows of 1998 bytes fill one write, so 40 rows take two.
+  // 999 pixels: 40 rows run past one piece of 32 KB, 16 rows stop short of it.
   struct Case {
     uint16_t width;
     int rows;
   };
-  constexpr Case cases[] = {{5, 3}, {999, 40}, {999, 32}};
+  constexpr Case cases[] = {{5, 3}, {999, 40}, {999, 16}, {999, 999}};
   for (const Case& c : cases) {
     const Bytes rows = Rows(c.width, c.rows, 7);
     Choose("A.BMP");

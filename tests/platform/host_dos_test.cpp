@@ -546,6 +546,32 @@ TEST_F(HostDosTest, CreateTruncatesAndNamesNewFilesAsDosStoresThem) {
   EXPECT_EQ(HostContents("a/CUT.TXT"), "0123") << "a write of nothing ends the file there";
 }
 
+// A file created over an old one is a new file of the old mode; one with
+// other names keeps being the file they name.
+TEST_F(HostDosTest, CreateOverAnOldFileKeepsItsModeAndItsOtherNames) {
+  MakeFile("a/MODE.TXT", "old contents");
+  fs::permissions(At("a/MODE.TXT"), fs::perms(0640));
+  MakeFile("a/LINKED.TXT", "old contents");
+  ASSERT_EQ(link(At("a/LINKED.TXT").c_str(), At("a/OTHER.TXT").c_str()), 0);
+  MakeFile("a/TARGET.TXT", "old contents");
+  fs::create_symlink(At("a/TARGET.TXT"), At("a/POINTER.TXT"));
+  Map('A', "a");
+  HostDos& dos = Start();
+
+  for (const char* name : {"A:\\MODE.TXT", "A:\\LINKED.TXT", "A:\\POINTER.TXT"}) {
+    SCOPED_TRACE(name);
+    const int handle = dos.Create(name);
+    ASSERT_GE(handle, HostDos::kFirstHandle);
+    EXPECT_EQ(dos.Write(handle, "new", 3), 3);
+    dos.Close(handle);
+  }
+  EXPECT_EQ(HostContents("a/MODE.TXT"), "new");
+  EXPECT_EQ(fs::status(At("a/MODE.TXT")).permissions() & fs::perms::all, fs::perms(0640));
+  EXPECT_EQ(HostContents("a/OTHER.TXT"), "new");
+  EXPECT_EQ(HostContents("a/TARGET.TXT"), "new");
+  EXPECT_TRUE(fs::is_symlink(At("a/POINTER.TXT")));
+}
+
 TEST_F(HostDosTest, HandlesStartAtFiveFromATableOfFifteen) {
   MakeFile("a/F.TXT", "f");
   Map('A', "a");
