@@ -1,35 +1,25 @@
 // The lmr command: picks the machine from the environment, maps the drives
 // and runs the program with the DOS command tail built from the arguments.
-#include <dlfcn.h>
+// A run that wants a window becomes the window program beside lmr.
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
 
 #include "platform/headless/headless_machine.h"
 #include "platform/headless/script.h"
+#include "platform/host/command.h"
 #include "platform/host/drives.h"
 #include "platform/host/host_dos.h"
-#include "platform/host/window_module.h"
 #include "shell/entry.h"
 
 namespace {
 
-// As DOS passes it: each argument preceded by one space.
-std::string CommandTail(int argc, char** argv) {
-  std::string tail;
-  for (int i = 1; i < argc; ++i) tail += std::string(" ") + argv[i];
-  return tail;
-}
-
-const char* Env(const char* name) {
-  const char* v = std::getenv(name);
-  return v && *v ? v : nullptr;
-}
+using lmr::Env;
 
 bool WantWindow() {
   if (const char* video = Env("LMR_VIDEO")) return std::strcmp(video, "sdl") == 0;
@@ -57,8 +47,9 @@ int RunHeadless(const std::string& tail) {
   return lmr::LumoraMain(*machine, dos, tail.c_str());
 }
 
-// The module stands beside the executable, wherever that was started from.
-std::string WindowModulePath() {
+// Beside the executable, wherever that was started from; never looked up
+// on PATH.
+std::string WindowProgramPath() {
   char self[PATH_MAX];
   const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
   std::string dir = ".";
@@ -67,28 +58,20 @@ std::string WindowModulePath() {
     dir = self;
     dir.erase(dir.rfind('/') == std::string::npos ? 0 : dir.rfind('/'));
   }
-  return dir + "/" + lmr::kWindowModuleName;
+  return dir + "/" + lmr::kWindowProgram;
 }
 
-int RunWindow(const std::string& tail) {
-  const std::string path = WindowModulePath();
-  void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!module) {
-    std::fprintf(stderr, "lmr: cannot load the window (%s); set LMR_VIDEO=headless\n", dlerror());
-    return 1;
-  }
-  auto open = reinterpret_cast<lmr::OpenWindowFunction>(dlsym(module, lmr::kWindowModuleEntry));
-  lmr::WindowMachine window;
-  if (!open || !open(&window)) return 1;
-  std::unique_ptr<lmr::Machine> machine(window.machine);
-  lmr::HostDos dos(lmr::DriveMapFromEnvironment(), *window.keys);
-  return lmr::LumoraMain(*machine, dos, tail.c_str());
+int RunWindow(char** argv) {
+  const std::string path = WindowProgramPath();
+  execv(path.c_str(), argv);
+  std::fprintf(stderr, "lmr: cannot start the window (%s: %s); set LMR_VIDEO=headless\n",
+               path.c_str(), std::strerror(errno));
+  return 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string tail = CommandTail(argc, argv);
-  if (WantWindow()) return RunWindow(tail);
-  return RunHeadless(tail);
+  if (WantWindow()) return RunWindow(argv);
+  return RunHeadless(lmr::CommandTail(argc, argv));
 }
