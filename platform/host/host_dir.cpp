@@ -18,16 +18,35 @@ bool EqualIgnoringCase(std::string_view a, std::string_view b) {
 }
 
 // A symlink counts only while what it points at stays on the drive.
-bool Admit(const std::string& path, const std::string& root, HostEntry& entry) {
+bool Follow(const std::string& path, const std::string& root, HostEntry& entry) {
   struct stat own {};
   if (lstat(path.c_str(), &own) != 0) return false;
   if (S_ISLNK(own.st_mode)) {
     std::string target;
     if (!RealPath(path, target) || !Inside(target, root)) return false;
   }
-  if (stat(path.c_str(), &entry.info) != 0) return false;
-  entry.directory = S_ISDIR(entry.info.st_mode);
-  return entry.directory || S_ISREG(entry.info.st_mode);
+  if (stat(path.c_str(), &entry.target) != 0) return false;
+  entry.followed = true;
+  entry.directory = S_ISDIR(entry.target.st_mode);
+  return entry.directory || S_ISREG(entry.target.st_mode);
+}
+
+// The type readdir gives settles a plain file or directory without a host
+// call per entry; a symlink, or a file system that gives no type, is looked at.
+bool Admit(const std::string& dir, const dirent& item, const std::string& root,
+           HostEntry& entry) {
+  switch (item.d_type) {
+    case DT_REG:
+      return true;
+    case DT_DIR:
+      entry.directory = true;
+      return true;
+    case DT_LNK:
+    case DT_UNKNOWN:
+      return Follow(dir + "/" + entry.host, root, entry);
+    default:  // devices, pipes, sockets
+      return false;
+  }
 }
 
 }  // namespace
@@ -53,15 +72,17 @@ bool IsDirectory(const std::string& path) {
 bool ListDirectory(const std::string& dir, const std::string& root,
                    std::vector<HostEntry>& entries) {
   entries.clear();
-  std::string real;
-  if (!RealPath(dir, real) || !Inside(real, root)) return false;
+  // The root is resolved already; below it a part may be a symlink, so the
+  // directory is resolved to keep it on the drive.
+  std::string real = root;
+  if (dir != root && (!RealPath(dir, real) || !Inside(real, root))) return false;
   DIR* stream = opendir(real.c_str());
   if (stream == nullptr) return false;
   while (const dirent* item = readdir(stream)) {
     HostEntry entry;
     entry.host = item->d_name;
     if (entry.host.empty() || entry.host[0] == '.') continue;
-    if (Admit(real + "/" + entry.host, root, entry)) entries.push_back(std::move(entry));
+    if (Admit(real, *item, root, entry)) entries.push_back(std::move(entry));
   }
   closedir(stream);
   std::sort(entries.begin(), entries.end(),
@@ -71,6 +92,17 @@ bool ListDirectory(const std::string& dir, const std::string& root,
   const std::vector<std::string> dosNames = AssignDosNames(hostNames);
   for (size_t i = 0; i < entries.size(); ++i) entries[i].dos = dosNames[i];
   return true;
+}
+
+bool EntryInfo(const std::string& dir, const HostEntry& entry, struct stat& info) {
+  if (entry.followed) {
+    info = entry.target;
+    return true;
+  }
+  // Not followed: should the entry have become a symlink since the listing,
+  // it leads nowhere off the drive.
+  if (lstat((dir + "/" + entry.host).c_str(), &info) != 0) return false;
+  return entry.directory ? S_ISDIR(info.st_mode) : S_ISREG(info.st_mode);
 }
 
 int FindEntry(const std::vector<HostEntry>& entries, std::string_view name) {

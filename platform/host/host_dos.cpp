@@ -1,9 +1,5 @@
 #include "platform/host/host_dos.h"
 
-#include <vector>
-
-#include <algorithm>
-
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -90,8 +86,7 @@ int HostDos::DriveHolding(const std::string& here, std::string& root) {
   for (int drive = 0; drive < 26; ++drive) {
     const DriveMapping& mapping = map_.drives[drive];
     std::string candidate;
-    if (!mapping.exists || !IsDirectory(mapping.hostDir) || !RealPath(mapping.hostDir, candidate))
-      continue;
+    if (!mapping.exists || !ResolveRoot(drive, candidate)) continue;
     if (Inside(here, candidate) && (best < 0 || candidate.size() > root.size())) {
       best = drive;
       root = candidate;
@@ -136,12 +131,32 @@ void HostDos::RaiseCritical() {
   if (critical_.handler != nullptr) critical_.handler(critical_.context);
 }
 
+// Resolving costs a host call per component of the path, at every DOS call
+// that names a file; so it is done again only when the path leads to
+// another directory than the one resolved last.
+bool HostDos::ResolveRoot(int drive, std::string& root) {
+  const std::string& dir = map_.drives[drive].hostDir;
+  Root& cached = roots_[drive];
+  struct stat info {};
+  if (stat(dir.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+    cached.known = false;  // a disk taken out is resolved anew when it is back
+    return false;
+  }
+  if (!cached.known || cached.device != info.st_dev || cached.inode != info.st_ino) {
+    cached.known = RealPath(dir, cached.real);
+    if (!cached.known) return false;
+    cached.device = info.st_dev;
+    cached.inode = info.st_ino;
+  }
+  root = cached.real;
+  return true;
+}
+
 // A drive that exists but whose directory is missing is a drive without a
 // disk: the critical error, as DOS raises it.
 bool HostDos::Reach(int drive, std::string& root) {
   if (drive < 0 || drive >= 26 || !map_.drives[drive].exists) return false;
-  const std::string& dir = map_.drives[drive].hostDir;
-  if (!IsDirectory(dir) || !RealPath(dir, root)) {
+  if (!ResolveRoot(drive, root)) {
     RaiseCritical();
     return false;
   }
@@ -414,12 +429,17 @@ bool HostDos::Collect(const Place& place, uint8_t attribute, std::vector<Found>&
     item.name = name;
     found.push_back(std::move(item));
   };
+  // Only the entries that match are looked at; one gone since is left out.
+  auto addEntry = [&](const HostEntry& entry) {
+    struct stat info {};
+    if (EntryInfo(dir, entry, info)) add(entry.dos, info, entry.directory);
+  };
 
   const std::string& pattern = place.last;
   if (!HasWildcards(pattern) && pattern != "." && pattern != "..") {
     const int index = FindEntry(entries, pattern);
     if (index >= 0 && (withDirectories || !entries[index].directory))
-      add(entries[index].dos, entries[index].info, entries[index].directory);
+      addEntry(entries[index]);
     return true;
   }
   char fcb[11];
@@ -436,7 +456,7 @@ bool HostDos::Collect(const Place& place, uint8_t attribute, std::vector<Found>&
   for (const HostEntry& entry : entries) {
     if (entry.directory && !withDirectories) continue;
     NameToFcb(entry.dos, name);
-    if (FcbMatches(fcb, name)) add(entry.dos, entry.info, entry.directory);
+    if (FcbMatches(fcb, name)) addEntry(entry);
   }
   return true;
 }

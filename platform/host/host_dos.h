@@ -2,6 +2,8 @@
 // names are shown and taken as DOS's 8.3 names, keys come from a KeySource
 // and the text screen is standard output.
 #pragma once
+#include <sys/types.h>
+
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -107,11 +109,19 @@ class HostDos : public Dos {
     std::vector<Found> found;
   };
   static constexpr int kSearches = 16;
+  // A drive's resolved host directory, and which directory it was then.
+  struct Root {
+    bool known = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    std::string real;
+  };
 
   void StartInHostDirectory();
   int DriveHolding(const std::string& here, std::string& root);
   bool PathBelow(const std::string& root, const std::string& here,
                  std::vector<std::string>& parts);
+  bool ResolveRoot(int drive, std::string& root);
   bool Reach(int drive, std::string& root);
   void RaiseCritical();
   bool Locate(const char* path, Place& place);
@@ -130,6 +140,7 @@ class HostDos : public Dos {
   std::array<OpenFile, kMaxOpenFiles> files_;
   std::array<Search, kSearches> searches_;
   uint32_t searchSerial_ = 0;
+  std::array<Root, 26> roots_;
   std::array<int, 26> lockFd_;
   CriticalVector critical_;
   ExitHook exitHook_;

@@ -203,6 +203,48 @@ TEST_F(HostDosTest, SymlinksLeavingTheDriveAreNeitherShownNorWritten) {
   EXPECT_FALSE(fs::exists(At("outside/KEEP.TXT")));
 }
 
+// Below the root each directory is resolved before it is read, so that a
+// symlinked directory reads as its target and nothing there leaves the
+// drive, even once the current directory's symlink comes to lead off it.
+TEST_F(HostDosTest, DirectoriesBelowTheRootStayOnTheDrive) {
+  MakeFile("outside/SECRET.TXT", "secret");
+  MakeFile("c/KEEP.TXT", "keep");
+  MakeFile("c/SUB/OWN.TXT", "own");
+  MakeLink("c/SUB/UP.TXT", "../../outside/SECRET.TXT");
+  MakeLink("c/SUB/OUT", At("outside"));
+  MakeLink("c/SUB/BACK.TXT", "../KEEP.TXT");
+  MakeLink("c/SUB/GONE.TXT", "NOWHERE.TXT");
+  MakeLink("c/INLINK", "SUB");
+  MakeLink("c/ESCDIR", At("outside"));
+  ASSERT_EQ(mkfifo(At("c/SUB/PIPE").c_str(), 0644), 0);
+  Map('C', "c");
+  HostDos& dos = Start();
+
+  struct Case {
+    const char* pattern;
+    const char* found;
+  };
+  constexpr Case cases[] = {
+      {"C:\\SUB\\*.*", ". .. BACK.TXT OWN.TXT"},
+      {"C:\\INLINK\\*.*", ". .. BACK.TXT OWN.TXT"},
+      {"C:\\SUB\\UP.TXT", ""},
+      {"C:\\SUB\\PIPE", ""},
+      {"C:\\SUB\\OUT\\*.*", ""},
+      {"C:\\ESCDIR\\*.*", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Search(dos, c.pattern, kAttrDirectory), c.found) << c.pattern;
+  EXPECT_EQ(Contents(dos, "C:\\INLINK\\BACK.TXT").value_or("<not found>"), "keep");
+  EXPECT_FALSE(Contents(dos, "C:\\SUB\\UP.TXT").has_value());
+
+  ASSERT_TRUE(dos.ChangeDirectory("C:\\INLINK"));
+  fs::remove(At("c/INLINK"));
+  MakeLink("c/INLINK", At("outside"));
+  EXPECT_EQ(Search(dos, "C:*.*", kAttrDirectory), "");
+  EXPECT_FALSE(Contents(dos, "C:SECRET.TXT").has_value());
+  EXPECT_EQ(dos.Create("C:NEW.TXT"), -1);
+  EXPECT_FALSE(fs::exists(At("outside/NEW.TXT")));
+}
+
 TEST(DosNames, AliasesAreNumberedInHostOrderAndShortenTheirPrefix) {
   struct Case {
     std::vector<std::string> hostNames;  // sorted, as a directory gives them
@@ -392,6 +434,75 @@ TEST_F(HostDosTest, FoundEntriesCarryAttributeTimeDateAndClampedSize) {
   EXPECT_FALSE(more);
   const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&dta);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes + 0x1E)), "SUB");
+}
+
+void SetModified(const std::string& path, int year, int month, int day, int hour, int minute,
+                 int second) {
+  std::tm local {};
+  local.tm_year = year - 1900;
+  local.tm_mon = month - 1;
+  local.tm_mday = day;
+  local.tm_hour = hour;
+  local.tm_min = minute;
+  local.tm_sec = second;
+  local.tm_isdst = -1;
+  const timespec times[2] = {{mktime(&local), 0}, {mktime(&local), 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+// A found symlink tells of what it points at, not of itself: its own size
+// is the length of its text and its own date is when it was made.
+TEST_F(HostDosTest, FoundEntriesTellOfTheFileOrWhatTheSymlinkPointsAt) {
+  MakeFile("c/PLAIN.DAT", "plain");
+  MakeFile("c/LOCKED.DAT", "read only file");
+  MakeFile("c/SUB/DEEP.DAT", "deep file in sub");
+  MakeLink("c/TOLOCKED.DAT", "LOCKED.DAT");
+  MakeLink("c/TODEEP.DAT", "SUB/DEEP.DAT");
+  MakeLink("c/TOSUB", "SUB");
+  fs::permissions(At("c/LOCKED.DAT"), fs::perms(0444));
+  SetModified(At("c/PLAIN.DAT"), 2001, 2, 3, 4, 5, 6);
+  SetModified(At("c/LOCKED.DAT"), 2004, 5, 6, 7, 8, 10);
+  SetModified(At("c/SUB/DEEP.DAT"), 2012, 11, 10, 9, 8, 6);
+  SetModified(At("c/SUB"), 2020, 3, 4, 5, 6, 8);
+  Map('C', "c");
+  HostDos& dos = Start();
+
+  struct Case {
+    const char* name;
+    uint8_t attribute;
+    uint16_t time;
+    uint16_t date;
+    uint32_t size;
+  };
+  constexpr Case cases[] = {  // in host order, as a search finds them
+      {"LOCKED.DAT", 0x21, 7 << 11 | 8 << 5 | 5, 24 << 9 | 5 << 5 | 6, 14},
+      {"PLAIN.DAT", 0x20, 4 << 11 | 5 << 5 | 3, 21 << 9 | 2 << 5 | 3, 5},
+      {"SUB", kAttrDirectory, 5 << 11 | 6 << 5 | 4, 40 << 9 | 3 << 5 | 4, 0},
+      {"TODEEP.DAT", 0x20, 9 << 11 | 8 << 5 | 3, 32 << 9 | 11 << 5 | 10, 16},
+      {"TOLOCKED.DAT", 0x21, 7 << 11 | 8 << 5 | 5, 24 << 9 | 5 << 5 | 6, 14},
+      {"TOSUB", kAttrDirectory, 5 << 11 | 6 << 5 | 4, 40 << 9 | 3 << 5 | 4, 0},
+  };
+  auto expect = [](const FindData& dta, const Case& c) {
+    EXPECT_STREQ(dta.name, c.name);
+    EXPECT_EQ(dta.attribute, c.attribute);
+    const uint16_t time = dta.time, date = dta.date;  // the area is packed
+    const uint32_t size = dta.size;
+    EXPECT_EQ(time, c.time);
+    EXPECT_EQ(date, c.date);
+    EXPECT_EQ(size, c.size);
+  };
+  FindData walk;
+  bool more = dos.FindFirst("C:\\*.*", kAttrDirectory, walk);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(more);
+    expect(walk, c);
+    more = dos.FindNext(walk);
+    FindData named;  // a name without wildcards is looked up on its own
+    ASSERT_TRUE(dos.FindFirst((std::string("C:\\") + c.name).c_str(), kAttrDirectory, named));
+    expect(named, c);
+  }
+  EXPECT_FALSE(more);
 }
 
 TEST_F(HostDosTest, EachTransferAreaKeepsItsOwnSearchAndFindFirstRestarts) {
@@ -884,6 +995,46 @@ TEST_F(HostDosTest, OtherFailuresAreNoCriticalError) {
   EXPECT_TRUE(dos.FindFirst("B:\\*.*", 0, dta));
   EXPECT_STREQ(dta.name, "DISK.TXT");
   EXPECT_EQ(critical.calls, 0);
+}
+
+// The drive's path may come to lead to another directory (a symlink moved,
+// a directory put in its place): that one is read, as a changed disk is.
+TEST_F(HostDosTest, ADriveWhosePathLeadsElsewhereIsReadAnew) {
+  MakeFile("disk1/F.TXT", "first");
+  MakeFile("disk2/F.TXT", "second");
+  MakeFile("disk2/TWO.TXT", "2");
+  MakeLink("c", "disk1");
+  Map('C', "c");
+  HostDos& dos = Start();
+  CriticalCount critical;
+  dos.SetCriticalVector({&CriticalCount::Note, &critical});
+
+  struct Step {
+    const char* linkTo;  // nullptr: a directory of its own takes the link's place
+    const char* listed;
+    const char* contents;  // of F.TXT; nullptr: not found
+    int critical;          // calls so far
+  };
+  constexpr Step steps[] = {
+      {"disk1", "F.TXT", "first", 0},
+      {"disk2", "F.TXT TWO.TXT", "second", 0},
+      {"nowhere", "", nullptr, 2},  // the search and the open each meet a drive not ready
+      {"disk1", "F.TXT", "first", 2},
+      {nullptr, "F.TXT", "own", 2},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.linkTo ? s.linkTo : "own directory");
+    fs::remove(At("c"));
+    if (s.linkTo != nullptr) {
+      MakeLink("c", s.linkTo);
+    } else {
+      MakeFile("c/F.TXT", "own");
+    }
+    EXPECT_EQ(Search(dos, "C:\\*.*", kAttrDirectory), s.listed);
+    EXPECT_EQ(Contents(dos, "C:\\F.TXT").value_or("<not found>"),
+              s.contents ? s.contents : "<not found>");
+    EXPECT_EQ(critical.calls, s.critical);
+  }
 }
 
 // --- Keys, text screen, exit ---------------------------------------------
