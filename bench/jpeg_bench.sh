@@ -16,6 +16,8 @@
 # lmr runs on the headless machine with a script that opens the file through
 # File > Open and the file dialog, waits for the picture to be shown, and
 # halts. Its start-up and halt alone are timed too, to tell them apart.
+# Each run finds the work drive empty, as a run does after one that quit;
+# `halt` skips the clean-up, so the script empties it, untimed.
 set -euo pipefail
 
 lmr=${1:-build/lmr}
@@ -57,6 +59,11 @@ photo = os.path.join(work, "C", "PHOTO.JPG")
 env = dict(os.environ, LMR_DRIVE_A=os.path.join(work, "A"), LMR_DRIVE_C=os.path.join(work, "C"),
            LMR_VIDEO="headless")
 
+def empty_work_drive():
+    # As a run finds it after the last one quit: `halt` skips the clean-up.
+    for name in os.listdir(os.path.join(work, "A")):
+        os.remove(os.path.join(work, "A", name))
+
 def lmr_run(script):
     e = dict(env, LMR_SCRIPT=os.path.join(work, script))
     return subprocess.run([lmr, "A:"], env=e, cwd=os.path.join(work, "C"),
@@ -78,6 +85,7 @@ if check.returncode != 0 or not os.path.exists(work_image) or os.path.getsize(wo
 times = {name: [] for name in commands}
 for _ in range(runs):
     for name, run in commands.items():  # side by side, in turn
+        empty_work_drive()
         start = time.perf_counter()
         result = run()
         times[name].append(time.perf_counter() - start)

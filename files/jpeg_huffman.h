@@ -1,8 +1,8 @@
 // Decode tables for the four standard Huffman tables, built from the code
 // rows of data/jpeg_tables.h while compiling, so nothing is built at run
 // time. They give exactly what the bit-serial search over the rows gives:
-// a lookup of the next eleven bits for the short codes, a search per code
-// length for the long ones.
+// a lookup of the next eleven bits for the short codes (for AC, up to two
+// symbols at once), a search per code length for the long ones.
 #pragma once
 #include <cstdint>
 
@@ -33,6 +33,20 @@ constexpr int AcRun(int symbol) {
   if (symbol == 0xF0) return 15;
   return (symbol & 0x0F) == 0 ? kEndOfBlockRun : symbol >> 4;
 }
+// What the next kLookupBits bits say about up to two AC symbols with their
+// values, the first as a ValueEntry would. A second is there when both fit
+// and the first does not end the block; `run2` -1 means none, and then
+// `value2` repeats `value1`, so that a decode loop can store both without
+// asking which. `total` 0: the first does not fit (see `codes`).
+struct PairEntry {
+  int16_t value1;
+  int16_t value2;
+  uint8_t total;   // bits of everything the entry holds
+  uint8_t total1;  // bits of the first symbol and its value
+  uint8_t run1;    // as ValueEntry::run
+  int8_t run2;     // zeros between the two values, or -1
+};
+
 // The code alone. `length` 0: the code is longer than the lookup, or no
 // code starts so.
 struct CodeEntry {
@@ -42,6 +56,7 @@ struct CodeEntry {
 
 struct HuffmanDecoder {
   ValueEntry values[kLookupSize];
+  PairEntry pairs[kLookupSize];  // AC tables only
   CodeEntry codes[kLookupSize];
   // Codes of one length are consecutive numbers from `first`; `index` is
   // where their symbols start in `symbols`.
@@ -99,6 +114,58 @@ constexpr HuffmanDecoder BuildDecoder(const HuffmanCode (&codes)[N], bool ac) {
   return d;
 }
 
+// The code of `codes` that the top bits of `window` (`bits` wide) start
+// with, or -1.
+template <int N>
+constexpr int CodeAt(const HuffmanCode (&codes)[N], int window, int bits) {
+  for (int i = 0; i < N; ++i)
+    if (codes[i].length <= bits && window >> (bits - codes[i].length) == codes[i].code) return i;
+  return -1;
+}
+
+// The symbol at the top of `window` with its value, as a lookup entry:
+// false when it does not fit in `bits`.
+template <int N>
+constexpr bool AcAt(const HuffmanCode (&codes)[N], int window, int bits, ValueEntry& e) {
+  const int i = CodeAt(codes, window, bits);
+  if (i < 0) return false;
+  const int size = codes[i].symbol & 0x0F;
+  const int total = codes[i].length + size;
+  if (total > bits) return false;
+  const int v = (window >> (bits - total)) & ((1 << size) - 1);
+  e = {static_cast<int16_t>(Extend(v, size)), static_cast<uint8_t>(total),
+       static_cast<uint8_t>(AcRun(codes[i].symbol))};
+  return true;
+}
+
+template <int N>
+constexpr void BuildPairs(const HuffmanCode (&codes)[N], HuffmanDecoder& d) {
+  for (int at = 0; at < kLookupSize; ++at) {
+    ValueEntry first{};
+    if (!AcAt(codes, at, kLookupBits, first)) {
+      d.pairs[at] = {};
+      continue;
+    }
+    PairEntry& p = d.pairs[at];
+    p = {first.value, first.value, first.total, first.total, first.run, -1};
+    const int rest = kLookupBits - first.total;
+    ValueEntry second{};
+    if (first.run == kEndOfBlockRun || rest == 0) continue;
+    if (!AcAt(codes, at & ((1 << rest) - 1), rest, second) || second.run == kEndOfBlockRun)
+      continue;
+    p.value2 = second.value;
+    p.total = static_cast<uint8_t>(first.total + second.total);
+    p.run2 = static_cast<int8_t>(second.run);
+  }
+}
+
+template <int N>
+constexpr HuffmanDecoder BuildAcDecoder(const HuffmanCode (&codes)[N]) {
+  HuffmanDecoder d = BuildDecoder(codes, true);
+  BuildPairs(codes, d);
+  return d;
+}
+
 // Every row of a table must have been placed: a code outside its length's
 // run of consecutive numbers would be lost to the per-length search.
 constexpr bool AllPlaced(const HuffmanDecoder& d, int rows) {
@@ -107,13 +174,36 @@ constexpr bool AllPlaced(const HuffmanDecoder& d, int rows) {
   return placed == rows;
 }
 
+// The pairs agree with the single lookup, which is built the other way
+// round (from each code out to its tails): the first half is its entry, a
+// second half is its entry for the bits after the first.
+constexpr bool PairsAgree(const HuffmanDecoder& d) {
+  for (int at = 0; at < kLookupSize; ++at) {
+    const PairEntry& p = d.pairs[at];
+    const ValueEntry& one = d.values[at];
+    if (p.total1 != one.total || (one.total != 0 && (p.value1 != one.value || p.run1 != one.run)))
+      return false;
+    if (p.run2 < 0) {
+      if (p.total != p.total1 || p.value2 != p.value1) return false;
+      continue;
+    }
+    const ValueEntry& two = d.values[(at << p.total1) & (kLookupSize - 1)];
+    if (two.total != p.total - p.total1 || two.value != p.value2 || two.run != p.run2 ||
+        one.run == kEndOfBlockRun || two.run == kEndOfBlockRun)
+      return false;
+  }
+  return true;
+}
+
 inline constexpr HuffmanDecoder kLuminanceDcDecoder = BuildDecoder(kLuminanceDc, false);
 inline constexpr HuffmanDecoder kChrominanceDcDecoder = BuildDecoder(kChrominanceDc, false);
-inline constexpr HuffmanDecoder kLuminanceAcDecoder = BuildDecoder(kLuminanceAc, true);
-inline constexpr HuffmanDecoder kChrominanceAcDecoder = BuildDecoder(kChrominanceAc, true);
+inline constexpr HuffmanDecoder kLuminanceAcDecoder = BuildAcDecoder(kLuminanceAc);
+inline constexpr HuffmanDecoder kChrominanceAcDecoder = BuildAcDecoder(kChrominanceAc);
 static_assert(AllPlaced(kLuminanceDcDecoder, 12));
 static_assert(AllPlaced(kChrominanceDcDecoder, 12));
 static_assert(AllPlaced(kLuminanceAcDecoder, 162));
 static_assert(AllPlaced(kChrominanceAcDecoder, 162));
+static_assert(PairsAgree(kLuminanceAcDecoder));
+static_assert(PairsAgree(kChrominanceAcDecoder));
 
 }  // namespace lmr::jpeg

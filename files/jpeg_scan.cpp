@@ -189,11 +189,25 @@ bool ReadPastData(const EntropyInput& in) {
 
 namespace {
 
+// One AC symbol and its value, from the pair lookup's first half or, for
+// a code and value longer than the lookup, by the code alone; false when
+// no code matches.
+[[gnu::always_inline]] inline bool OneAc(Cursor& c, const HuffmanDecoder& d,
+                                         const jpeg::PairEntry& p, jpeg::ValueEntry& e) {
+  if (p.total1 != 0) [[likely]] {
+    Take(c, p.total1);
+    e = {p.value1, p.total1, p.run1};
+    return true;
+  }
+  return LongAc(c, d, e);
+}
+
 // The coefficients of one block after its DC; the zigzag position of the
-// last one placed, or -1 when the data is damaged. Sixteen zeros place a
-// zero where the block already holds one, so only the one bounds test
-// stands between a code and its store; end-of-block and overruns both land
-// past it.
+// last one placed, or -1 when the data is damaged. Two symbols at a time
+// while both fit the lookup and land before position 63; one at a time
+// otherwise, which is also where the block ends. Sixteen zeros place a zero
+// where the block already holds one, so only the one bounds test stands
+// between a code and its store; end-of-block and overruns both land past it.
 [[gnu::always_inline]] inline int DecodeAc(Cursor& c, const ComponentTables& t, int16_t block[64]) {
   const HuffmanDecoder& d = *t.ac;
   int last = 0;
@@ -201,10 +215,22 @@ namespace {
   int at;
   jpeg::ValueEntry e;
   for (;;) {
-    if (!NextAc(c, d, e)) return -1;
+    if (c.count < kMostPerCode) Load(c);
+    const jpeg::PairEntry p = d.pairs[Top(c)];
+    const int first = k + p.run1;
+    const int second = first + 1 + p.run2;
+    if (p.total != 0 && second < 63) [[likely]] {
+      Take(c, p.total);
+      block[kZigzag[first]] = static_cast<int16_t>(p.value1 * t.quant[first]);
+      block[kZigzag[second]] = static_cast<int16_t>(p.value2 * t.quant[second]);
+      if (p.value1 != 0) last = first;
+      if (p.value2 != 0) last = second;
+      k = second + 1;
+      continue;
+    }
+    if (!OneAc(c, d, p, e)) return -1;
     at = k + e.run;
-    if (at >= 63) [[unlikely]]
-      break;
+    if (at >= 63) break;
     block[kZigzag[at]] = static_cast<int16_t>(e.value * t.quant[at]);
     if (e.value != 0) last = at;
     k = at + 1;

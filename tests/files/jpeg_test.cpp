@@ -988,6 +988,19 @@ TEST(JpegScan, DecodeBlockGivesBackEveryCoefficient) {
     const std::vector<Block> more = RandomBlocks(f, random);
     blocks.insert(blocks.end(), more.begin(), more.end());
   }
+  // Blocks of small values and short runs, whose codes mostly come two to
+  // a lookup: every density, some running on to position 63, so that two
+  // symbols meet the block's end in every way.
+  for (int i = 0; i < 400; ++i) {
+    Block b{};
+    b[0] = static_cast<int16_t>(i % 7 - 3);
+    const unsigned sparse = 1u << (i % 4);
+    const int end = i % 3 == 0 ? 64 : 1 + static_cast<int>(random() % 63);
+    for (int k = 1; k < end; ++k)
+      if (random() % sparse == 0)
+        b[kZigzag[k]] = static_cast<int16_t>((random() % 2 ? 1 : -1) * (1 + random() % 3));
+    blocks.push_back(b);
+  }
   // Then mostly the largest blocks there are, 26 bits at every position,
   // now and then a small one, so they start at every distance from the
   // buffer's end.

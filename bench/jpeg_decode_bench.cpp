@@ -1,0 +1,67 @@
+// Cost of reading a JPEG into the work image, in the process: the header,
+// the entropy decoding, the transform and the placement, and the writes of
+// the incoming file, without a process start or a redraw. The file is the
+// one LMR_BENCH_JPEG names (bench/jpeg_bench.sh makes the photograph).
+//   LMR_BENCH_JPEG=PHOTO.JPG build/bench/jpeg_decode_bench
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <string>
+
+#include "files/jpeg.h"
+#include "platform/host/host_dos.h"
+#include "tests/support/fake_machine.h"
+#include "ui/state.h"
+
+namespace lmr {
+namespace {
+
+class NoKeys : public KeySource {
+ public:
+  uint8_t ReadKey() override { return 13; }
+};
+
+std::filesystem::path WorkDirectory() {
+  std::random_device random;
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("lmr-jpeg-bench-" + std::to_string(random()));
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
+void ReadPhotograph(benchmark::State& state) {
+  const char* photo = std::getenv("LMR_BENCH_JPEG");
+  if (photo == nullptr || !std::filesystem::is_regular_file(photo)) {
+    state.SkipWithError("set LMR_BENCH_JPEG to a JPEG file");
+    return;
+  }
+  const std::filesystem::path file = std::filesystem::absolute(photo);
+  const std::filesystem::path work = WorkDirectory();
+  DriveMap map;
+  map.drives[0] = {true, work.string()};
+  map.drives[2] = {true, file.parent_path().string()};
+  NoKeys keys;
+  HostDos dos(map, keys);
+  test::FakeMachine machine;
+  State s;
+  s.machine = &machine;
+  s.dos = &dos;
+  const std::string name = "C:" + file.filename().string();
+  std::strncpy(s.image.chosenFileName, name.c_str(), sizeof s.image.chosenFileName - 1);
+  for (auto _ : state) {
+    s.appFlags = kFileChosen;
+    ReadJpeg(s);
+    if (!(s.appFlags & kFileChosen)) state.SkipWithError("the file was refused");
+  }
+  std::error_code ignored;
+  std::filesystem::remove_all(work, ignored);
+}
+BENCHMARK(ReadPhotograph)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace lmr
+
+BENCHMARK_MAIN();
