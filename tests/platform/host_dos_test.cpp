@@ -373,69 +373,6 @@ TEST_F(HostDosTest, SearchesFollowDosAttributeAndWildcardRules) {
   }
 }
 
-TEST_F(HostDosTest, FoundEntriesCarryAttributeTimeDateAndClampedSize) {
-  MakeDir("c/SUB");
-  MakeFile("c/SMALL.DAT", "abc");
-  MakeFile("c/OLD.DAT", "");
-  {
-    const int fd = open(At("c/BIG.DAT").c_str(), O_WRONLY | O_CREAT, 0644);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(ftruncate(fd, 5'000'000'000LL), 0);  // sparse
-    close(fd);
-  }
-  auto stamp = [&](const char* name, int year, int month, int day, int hour, int minute,
-                   int second) {
-    std::tm local {};
-    local.tm_year = year - 1900;
-    local.tm_mon = month - 1;
-    local.tm_mday = day;
-    local.tm_hour = hour;
-    local.tm_min = minute;
-    local.tm_sec = second;
-    local.tm_isdst = -1;
-    const timespec times[2] = {{mktime(&local), 0}, {mktime(&local), 0}};
-    ASSERT_EQ(utimensat(AT_FDCWD, At(name).c_str(), times, 0), 0);
-  };
-  stamp("c/SMALL.DAT", 2003, 4, 5, 6, 7, 9);
-  stamp("c/BIG.DAT", 1999, 12, 31, 23, 59, 58);
-  stamp("c/SUB", 2010, 1, 2, 3, 4, 6);
-  stamp("c/OLD.DAT", 1975, 6, 1, 12, 0, 0);
-  Map('C', "c");
-  HostDos& dos = Start();
-
-  struct Case {
-    const char* name;
-    uint8_t attribute;
-    uint16_t time;
-    uint16_t date;
-    uint32_t size;
-  };
-  constexpr Case cases[] = {
-      {"BIG.DAT", 0x20, 23 << 11 | 59 << 5 | 29, 19 << 9 | 12 << 5 | 31, 0xFFFFFFFFu},
-      {"OLD.DAT", 0x20, 0, 0 << 9 | 1 << 5 | 1, 0},
-      {"SMALL.DAT", 0x20, 6 << 11 | 7 << 5 | 4, 23 << 9 | 4 << 5 | 5, 3},
-      {"SUB", kAttrDirectory, 3 << 11 | 4 << 5 | 3, 30 << 9 | 1 << 5 | 2, 0},
-  };
-  FindData dta;
-  bool more = dos.FindFirst("C:\\*.*", kAttrDirectory, dta);
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    ASSERT_TRUE(more);
-    EXPECT_STREQ(dta.name, c.name);
-    EXPECT_EQ(dta.attribute, c.attribute);
-    // Copies: the transfer area is packed, so its fields are not aligned.
-    const uint16_t time = dta.time, date = dta.date;
-    const uint32_t size = dta.size;
-    EXPECT_EQ(time, c.time);
-    EXPECT_EQ(date, c.date);
-    EXPECT_EQ(size, c.size);
-    more = dos.FindNext(dta);
-  }
-  EXPECT_FALSE(more);
-  const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&dta);
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes + 0x1E)), "SUB");
-}
-
 void SetModified(const std::string& path, int year, int month, int day, int hour, int minute,
                  int second) {
   std::tm local {};
@@ -448,6 +385,75 @@ void SetModified(const std::string& path, int year, int month, int day, int hour
   local.tm_isdst = -1;
   const timespec times[2] = {{mktime(&local), 0}, {mktime(&local), 0}};
   ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+// One entry as a search reports it.
+struct FoundCase {
+  const char* name;
+  uint8_t attribute;
+  uint16_t time;
+  uint16_t date;
+  uint32_t size;
+};
+
+void ExpectFound(const FindData& dta, const FoundCase& c) {
+  EXPECT_STREQ(dta.name, c.name);
+  EXPECT_EQ(dta.attribute, c.attribute);
+  // Copies: the transfer area is packed, so its fields are not aligned.
+  const uint16_t time = dta.time, date = dta.date;
+  const uint32_t size = dta.size;
+  EXPECT_EQ(time, c.time);
+  EXPECT_EQ(date, c.date);
+  EXPECT_EQ(size, c.size);
+}
+
+// "C:\*.*" with directories finds `cases` in order; with `named`, each is
+// also looked up on its own by a name without wildcards. The last area.
+template <size_t N>
+FindData ExpectSearch(HostDos& dos, const FoundCase (&cases)[N], bool named) {
+  FindData walk;
+  bool more = dos.FindFirst("C:\\*.*", kAttrDirectory, walk);
+  for (const FoundCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_TRUE(more);
+    if (!more) break;
+    ExpectFound(walk, c);
+    more = dos.FindNext(walk);
+    if (!named) continue;
+    FindData alone;
+    EXPECT_TRUE(dos.FindFirst((std::string("C:\\") + c.name).c_str(), kAttrDirectory, alone));
+    ExpectFound(alone, c);
+  }
+  EXPECT_FALSE(more);
+  return walk;
+}
+
+TEST_F(HostDosTest, FoundEntriesCarryAttributeTimeDateAndClampedSize) {
+  MakeDir("c/SUB");
+  MakeFile("c/SMALL.DAT", "abc");
+  MakeFile("c/OLD.DAT", "");
+  {
+    const int fd = open(At("c/BIG.DAT").c_str(), O_WRONLY | O_CREAT, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ftruncate(fd, 5'000'000'000LL), 0);  // sparse
+    close(fd);
+  }
+  SetModified(At("c/SMALL.DAT"), 2003, 4, 5, 6, 7, 9);
+  SetModified(At("c/BIG.DAT"), 1999, 12, 31, 23, 59, 58);
+  SetModified(At("c/SUB"), 2010, 1, 2, 3, 4, 6);
+  SetModified(At("c/OLD.DAT"), 1975, 6, 1, 12, 0, 0);
+  Map('C', "c");
+  HostDos& dos = Start();
+
+  constexpr FoundCase cases[] = {
+      {"BIG.DAT", 0x20, 23 << 11 | 59 << 5 | 29, 19 << 9 | 12 << 5 | 31, 0xFFFFFFFFu},
+      {"OLD.DAT", 0x20, 0, 0 << 9 | 1 << 5 | 1, 0},
+      {"SMALL.DAT", 0x20, 6 << 11 | 7 << 5 | 4, 23 << 9 | 4 << 5 | 5, 3},
+      {"SUB", kAttrDirectory, 3 << 11 | 4 << 5 | 3, 30 << 9 | 1 << 5 | 2, 0},
+  };
+  const FindData dta = ExpectSearch(dos, cases, false);
+  const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&dta);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes + 0x1E)), "SUB");
 }
 
 // A found symlink tells of what it points at, not of itself: its own size
@@ -467,14 +473,7 @@ TEST_F(HostDosTest, FoundEntriesTellOfTheFileOrWhatTheSymlinkPointsAt) {
   Map('C', "c");
   HostDos& dos = Start();
 
-  struct Case {
-    const char* name;
-    uint8_t attribute;
-    uint16_t time;
-    uint16_t date;
-    uint32_t size;
-  };
-  constexpr Case cases[] = {  // in host order, as a search finds them
+  constexpr FoundCase cases[] = {  // in host order, as a search finds them
       {"LOCKED.DAT", 0x21, 7 << 11 | 8 << 5 | 5, 24 << 9 | 5 << 5 | 6, 14},
       {"PLAIN.DAT", 0x20, 4 << 11 | 5 << 5 | 3, 21 << 9 | 2 << 5 | 3, 5},
       {"SUB", kAttrDirectory, 5 << 11 | 6 << 5 | 4, 40 << 9 | 3 << 5 | 4, 0},
@@ -482,27 +481,7 @@ TEST_F(HostDosTest, FoundEntriesTellOfTheFileOrWhatTheSymlinkPointsAt) {
       {"TOLOCKED.DAT", 0x21, 7 << 11 | 8 << 5 | 5, 24 << 9 | 5 << 5 | 6, 14},
       {"TOSUB", kAttrDirectory, 5 << 11 | 6 << 5 | 4, 40 << 9 | 3 << 5 | 4, 0},
   };
-  auto expect = [](const FindData& dta, const Case& c) {
-    EXPECT_STREQ(dta.name, c.name);
-    EXPECT_EQ(dta.attribute, c.attribute);
-    const uint16_t time = dta.time, date = dta.date;  // the area is packed
-    const uint32_t size = dta.size;
-    EXPECT_EQ(time, c.time);
-    EXPECT_EQ(date, c.date);
-    EXPECT_EQ(size, c.size);
-  };
-  FindData walk;
-  bool more = dos.FindFirst("C:\\*.*", kAttrDirectory, walk);
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    ASSERT_TRUE(more);
-    expect(walk, c);
-    more = dos.FindNext(walk);
-    FindData named;  // a name without wildcards is looked up on its own
-    ASSERT_TRUE(dos.FindFirst((std::string("C:\\") + c.name).c_str(), kAttrDirectory, named));
-    expect(named, c);
-  }
-  EXPECT_FALSE(more);
+  ExpectSearch(dos, cases, true);
 }
 
 TEST_F(HostDosTest, EachTransferAreaKeepsItsOwnSearchAndFindFirstRestarts) {
