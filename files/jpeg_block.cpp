@@ -19,17 +19,6 @@ inline int16_t Rounded(int32_t sum) {
   return static_cast<int16_t>(static_cast<int16_t>(t + 1) >> 1);
 }
 
-// Limited before the shift, so that every step stays within 16 bits.
-inline uint8_t LumaByte(int16_t sample) {
-  const int16_t limited = sample < -128 ? int16_t{-128} : (sample > 127 ? int16_t{127} : sample);
-  return static_cast<uint8_t>(limited + 128);
-}
-
-inline uint8_t ChromaByte(int16_t sample) {
-  const int16_t half = static_cast<int16_t>(sample >> 1);
-  return static_cast<uint8_t>(half < -127 ? -127 : (half > 127 ? 127 : half));
-}
-
 }  // namespace
 
 void Dequantise(int16_t block[64], const uint16_t table[64]) {
@@ -301,6 +290,17 @@ void Place(uint8_t* strip, int left, int columns, const McuSamples& mcu) {
 }
 
 #else
+
+// Limited before the shift, so that every step stays within 16 bits.
+inline uint8_t LumaByte(int16_t sample) {
+  const int16_t limited = sample < -128 ? int16_t{-128} : (sample > 127 ? int16_t{127} : sample);
+  return static_cast<uint8_t>(limited + 128);
+}
+
+inline uint8_t ChromaByte(int16_t sample) {
+  const int16_t half = static_cast<int16_t>(sample >> 1);
+  return static_cast<uint8_t>(half < -127 ? -127 : (half > 127 ? 127 : half));
+}
 
 // A Y/C pair as one 16-bit word that lands in memory Y first.
 constexpr int kYShift = std::endian::native == std::endian::little ? 0 : 8;

@@ -106,13 +106,19 @@ inline void ExpectOldPictureKept(const Rig& r) {
          "a refusal keeps the old record");
 }
 
-inline void ExpectNewPicture(const Rig& r) {
+// `extraRows`: how many whole rows past the height the reader may write (a
+// JPEG writes its last MCU row whole). The bytes the work image holds.
+inline long ExpectNewPicture(const Rig& r, int extraRows) {
   const WorkImage& w = r.s.image;
   Expect(w.width >= 1 && w.width <= 999, "a loaded picture is 1 to 999 wide");
   Expect(w.height >= 1, "a loaded picture has rows");
   Expect(w.rowLength == 2 * w.width, "the row length is two bytes a pixel");
   const Bytes rows = r.dos.FileBytes(r.s.workFiles[kBoxImage]);
-  Expect(rows.size() == size_t{w.rowLength} * w.height, "the work image holds every row");
+  const size_t least = size_t{w.rowLength} * w.height;
+  Expect(rows.size() >= least && rows.size() % w.rowLength == 0 &&
+             rows.size() <= least + size_t{w.rowLength} * extraRows,
+         "the work image holds every row");
+  return static_cast<long>(rows.size());
 }
 
 struct Outcome {
@@ -122,7 +128,7 @@ struct Outcome {
 
 // Runs `reader` on the input as C:\<name>, the current directory.
 inline Outcome ReaderRun(void (*reader)(State&), const char* name, const uint8_t* data,
-                         size_t size, Trouble trouble) {
+                         size_t size, Trouble trouble, int extraRows) {
   auto r = std::make_unique<Rig>(name);
   r->dos.trouble = trouble;
   r->dos.PutFile(std::string("C:\\") + name, Bytes(data, data + size));
@@ -142,19 +148,18 @@ inline Outcome ReaderRun(void (*reader)(State&), const char* name, const uint8_t
     return {0, r->dos.pictureReads};
   }
   Expect(trouble.room < 0, "a picture the work drive could not take is refused");
-  ExpectNewPicture(*r);
-  return {long{r->s.image.rowLength} * r->s.image.height, r->dos.pictureReads};
+  return {ExpectNewPicture(*r, extraRows), r->dos.pictureReads};
 }
 
 // Once as it is; then, for an input that loads, on a work drive one byte
 // short of the picture (which must refuse it and keep the old one), and
 // with the file's last read falling short, as if it shrank while read.
 inline int RunReader(void (*reader)(State&), const char* name, const uint8_t* data,
-                     size_t size) {
-  const Outcome first = ReaderRun(reader, name, data, size, {});
+                     size_t size, int extraRows = 0) {
+  const Outcome first = ReaderRun(reader, name, data, size, {}, extraRows);
   if (first.loadedBytes == 0) return 0;
-  ReaderRun(reader, name, data, size, {first.loadedBytes - 1, -1});
-  ReaderRun(reader, name, data, size, {-1, first.pictureReads - 1});
+  ReaderRun(reader, name, data, size, {first.loadedBytes - 1, -1}, extraRows);
+  ReaderRun(reader, name, data, size, {-1, first.pictureReads - 1}, extraRows);
   return 0;
 }
 
