@@ -55,8 +55,9 @@ bool BeginNewImage(State& s, NewImage& image, uint16_t width, uint16_t height);
 // 2 * width bytes. Rows past the height are welcome (a JPEG's last MCU row);
 // nothing reads them.
 void WriteImageRow(State& s, NewImage& image, const uint8_t* row);
-// `count` rows of 2 * width bytes back to back, in as few writes as the
-// DOS call's 16-bit count allows.
+// `count` rows of 2 * width bytes back to back. Rows are held and reach the
+// file a piece at a time; a write that falls short marks the image failed
+// there or at Commit, which writes what is still held.
 void WriteImageRows(State& s, NewImage& image, const uint8_t* rows, int count);
 // Makes the rows the work image and records width, height and row length.
 // False (and nothing replaced) when a write failed: the incoming file is
