@@ -55,7 +55,7 @@ struct CodeEntry {
 };
 
 struct HuffmanDecoder {
-  ValueEntry values[kLookupSize];
+  ValueEntry values[kLookupSize];  // DC decodes by it; AC pairs are checked against it
   PairEntry pairs[kLookupSize];  // AC tables only
   CodeEntry codes[kLookupSize];
   // Codes of one length are consecutive numbers from `first`; `index` is

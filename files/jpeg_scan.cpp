@@ -148,15 +148,24 @@ int LongCode(uint64_t bits, const HuffmanDecoder& d, int& symbol) {
   return true;
 }
 
-[[gnu::always_inline]] inline bool NextAc(Cursor& c, const HuffmanDecoder& d,
-                                          jpeg::ValueEntry& e) {
-  if (c.count < kMostPerCode) Load(c);
-  e = d.values[Top(c)];
-  if (e.total != 0) [[likely]] {
-    Take(c, e.total);
+// One AC symbol and its value, from the pair lookup's first half or, for
+// a code and value longer than the lookup, by the code alone; false when
+// no code matches.
+[[gnu::always_inline]] inline bool OneAc(Cursor& c, const HuffmanDecoder& d,
+                                         const jpeg::PairEntry& p, jpeg::ValueEntry& e) {
+  if (p.total1 != 0) [[likely]] {
+    Take(c, p.total1);
+    e = {p.value1, p.total1, p.run1};
     return true;
   }
   return LongAc(c, d, e);
+}
+
+// The next AC symbol and its value, the input topped up first.
+[[gnu::always_inline]] inline bool NextAc(Cursor& c, const HuffmanDecoder& d,
+                                          jpeg::ValueEntry& e) {
+  if (c.count < kMostPerCode) Load(c);
+  return OneAc(c, d, d.pairs[Top(c)], e);
 }
 
 }  // namespace
@@ -188,19 +197,6 @@ bool ReadPastData(const EntropyInput& in) {
 }
 
 namespace {
-
-// One AC symbol and its value, from the pair lookup's first half or, for
-// a code and value longer than the lookup, by the code alone; false when
-// no code matches.
-[[gnu::always_inline]] inline bool OneAc(Cursor& c, const HuffmanDecoder& d,
-                                         const jpeg::PairEntry& p, jpeg::ValueEntry& e) {
-  if (p.total1 != 0) [[likely]] {
-    Take(c, p.total1);
-    e = {p.value1, p.total1, p.run1};
-    return true;
-  }
-  return LongAc(c, d, e);
-}
 
 // The coefficients of one block after its DC; the zigzag position of the
 // last one placed, or -1 when the data is damaged. Two symbols at a time
