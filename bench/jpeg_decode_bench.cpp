@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <random>
 #include <string>
 
+#include "bench/bench_host.h"
 #include "files/jpeg.h"
 #include "platform/host/host_dos.h"
 #include "tests/support/fake_machine.h"
@@ -19,19 +19,6 @@
 namespace lmr {
 namespace {
 
-class NoKeys : public KeySource {
- public:
-  uint8_t ReadKey() override { return 13; }
-};
-
-std::filesystem::path WorkDirectory() {
-  std::random_device random;
-  const auto dir =
-      std::filesystem::temp_directory_path() / ("lmr-jpeg-bench-" + std::to_string(random()));
-  std::filesystem::create_directories(dir);
-  return dir;
-}
-
 void ReadPhotograph(benchmark::State& state) {
   const char* photo = std::getenv("LMR_BENCH_JPEG");
   if (photo == nullptr || !std::filesystem::is_regular_file(photo)) {
@@ -39,11 +26,11 @@ void ReadPhotograph(benchmark::State& state) {
     return;
   }
   const std::filesystem::path file = std::filesystem::absolute(photo);
-  const std::filesystem::path work = WorkDirectory();
+  const std::filesystem::path work = bench::MakeBenchDirectory("lmr-jpeg-bench-");
   DriveMap map;
   map.drives[0] = {true, work.string()};
   map.drives[2] = {true, file.parent_path().string()};
-  NoKeys keys;
+  bench::NoKeys keys;
   HostDos dos(map, keys);
   test::FakeMachine machine;
   State s;

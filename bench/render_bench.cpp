@@ -7,9 +7,9 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <random>
 #include <string>
 
+#include "bench/bench_host.h"
 #include "files/work_image.h"
 #include "platform/host/host_dos.h"
 #include "tests/support/fake_machine.h"
@@ -23,15 +23,10 @@ namespace {
 
 constexpr uint16_t kSide = 999;
 
-class NoKeys : public KeySource {
- public:
-  uint8_t ReadKey() override { return 13; }
-};
-
 // A work drive of its own in the temporary directory, gone at exit.
 class Bench {
  public:
-  Bench() : dir_(MakeDirectory()), dos_(MapA(dir_), keys_) {
+  Bench() : dir_(bench::MakeBenchDirectory("lmr-render-bench-")), dos_(MapA(dir_), keys_) {
     s.machine = &machine_;
     s.dos = &dos_;
     WritePicture();
@@ -45,13 +40,6 @@ class Bench {
   State s;
 
  private:
-  static std::filesystem::path MakeDirectory() {
-    std::random_device random;
-    const auto dir =
-        std::filesystem::temp_directory_path() / ("lmr-render-bench-" + std::to_string(random()));
-    std::filesystem::create_directories(dir);
-    return dir;
-  }
   static DriveMap MapA(const std::filesystem::path& dir) {
     DriveMap map;
     map.drives[0] = {true, dir.string()};
@@ -77,7 +65,7 @@ class Bench {
   }
 
   std::filesystem::path dir_;
-  NoKeys keys_;
+  bench::NoKeys keys_;
   HostDos dos_;
   test::FakeMachine machine_;
 };
