@@ -54,6 +54,15 @@ class Dos {
   virtual int32_t Seek(int handle, int32_t distance, SeekFrom from) = 0;
   virtual bool Delete(const char* name) = 0;
   virtual bool Rename(const char* from, const char* to) = 0;
+  // Host only, no DOS call: puts file `from` in the place of the file `to`
+  // names, in one step, so that no moment leaves `to` missing or another
+  // file answering to its name. `to` need not exist. False, with both as
+  // they were, when it cannot be done. This default is the two DOS calls
+  // and has neither promise; a back end on real files keeps both.
+  virtual bool ReplaceFile(const char* from, const char* to) {
+    Delete(to);
+    return Rename(from, to);
+  }
 
   // Pattern "*.*" or "*" (any DOS wildcard pattern, in the current
   // directory or after a path); attribute 0 finds normal files, 0x10
