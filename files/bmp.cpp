@@ -110,7 +110,6 @@ namespace {
 constexpr uint32_t kFileHeaderSize = 14;
 constexpr uint32_t kCoreHeaderSize = 12;  // OS/2 and Windows 2: 16-bit sizes
 constexpr uint32_t kInfoHeaderSize = 40;  // and every later one, which begins alike
-constexpr int kWidthLimit = 1000;
 constexpr int32_t kMaxHeight = 65535;  // what WorkImage can record
 
 struct BmpHeader {
@@ -245,7 +244,7 @@ void ReadPictureFile(State& s, PictureLoader load, const TextList& cannotOpen) {
   CloseFileReader(file);
   if (refusal == nullptr) return;
   MessageBox(s, *refusal);
-  s.appFlags &= static_cast<uint16_t>(~kFileChosen);
+  ClearFlags(s, kFileChosen);
 }
 
 void ReadBmp(State& s) { ReadPictureFile(s, LoadBmp, kBitMapFormatError); }

@@ -64,9 +64,6 @@ struct FileDialog {
   FileDialogLists lists;
 };
 
-bool IsFileChosen(const State& s) { return (s.appFlags & kFileChosen) != 0; }
-void SetFileChosen(State& s) { s.appFlags |= kFileChosen; }
-void ClearFileChosen(State& s) { s.appFlags &= static_cast<uint16_t>(~kFileChosen); }
 
 void DrawOk(State& s, int colour) { DrawString(s, 83, 257, "OK", colour); }
 void ClearNameField(State& s) { Fill(s, 101, 31, 164, 18, kFieldColour); }
@@ -203,7 +200,7 @@ void DrawDialog(State& s, const FileDialog& d) {
   DrawListFrame(s, kFilePlace);
   DrawListFrame(s, kDirectoryPlace);
   RaisedButton(s, 50, 252, 80, 20);
-  DrawOk(s, IsFileChosen(s) ? 0 : kGreyed);
+  DrawOk(s, AnyFlag(s, kFileChosen) ? 0 : kGreyed);
   RaisedButton(s, 160, 252, 80, 20);
   DrawString(s, 178, 257, "Cancel", 0);
 }
@@ -213,8 +210,8 @@ void DrawDialog(State& s, const FileDialog& d) {
 int EndTyping(State& s, int length) {
   s.image.chosenFileName[length] = '\0';
   if (length < kMaxTyped) Fill(s, kNameX + 8 * length, kNameY, 8, 15, kFieldColour);
-  if (length == 0 || (s.appFlags & kTextEntryActive) != 0) return kDialogGoesOn;
-  SetFileChosen(s);
+  if (length == 0 || AnyFlag(s, kTextEntryActive)) return kDialogGoesOn;
+  SetFlags(s, kFileChosen);
   DrawOk(s, 0);
   return kDialogEnds;
 }
@@ -243,14 +240,14 @@ void Append(State& s, int& length, uint8_t key) {
 using Action = int (*)(State&, FileDialog&, Point);
 
 int Cancel(State& s, FileDialog&, Point) {
-  ClearFileChosen(s);
+  ClearFlags(s, kFileChosen);
   return kDialogEnds;
 }
 
-int Confirm(State& s, FileDialog&, Point) { return IsFileChosen(s) ? kDialogEnds : kDialogGoesOn; }
+int Confirm(State& s, FileDialog&, Point) { return AnyFlag(s, kFileChosen) ? kDialogEnds : kDialogGoesOn; }
 
 int TypeNameAction(State& s, FileDialog& d, Point) {
-  ClearFileChosen(s);
+  ClearFlags(s, kFileChosen);
   DrawOk(s, kGreyed);
   d.lists.selection = -1;
   DrawFileList(s, d.lists);
@@ -275,7 +272,7 @@ int SelectFile(State& s, FileDialog& d, Point click) {
   ClearNameField(s);
   DrawChosenName(s);
   DrawOk(s, 0);
-  SetFileChosen(s);
+  SetFlags(s, kFileChosen);
   return kRedrawFileList;
 }
 
@@ -313,7 +310,7 @@ int ChooseDirectory(State& s, FileDialog& d, Point click) {
   BuildLists(s, d.lists);
   ClearNameField(s);
   DrawOk(s, kGreyed);
-  ClearFileChosen(s);
+  ClearFlags(s, kFileChosen);
   return kRedrawBothLists;
 }
 
@@ -381,7 +378,7 @@ int DirectoryTrack(State& s, FileDialog& d, Point) {
 int Move(State& s, FileDialog& d, Point) {
   MoveWindow(s);
   DrawDialog(s, d);
-  if (IsFileChosen(s)) DrawChosenName(s);
+  if (AnyFlag(s, kFileChosen)) DrawChosenName(s);
   return kRedrawBothLists;
 }
 
@@ -422,7 +419,7 @@ bool NamesAFile(State& s) {
 }
 
 bool MayEnd(State& s, const FileDialog& d) {
-  if (!IsFileChosen(s) || d.mode != FileDialogMode::kOpen || NamesAFile(s)) return true;
+  if (!AnyFlag(s, kFileChosen) || d.mode != FileDialogMode::kOpen || NamesAFile(s)) return true;
   MessageBox(s, kBadFileName);
   return false;
 }
@@ -461,7 +458,7 @@ int TypeName(State& s) {
 
 void RunFileDialog(State& s, FileDialogMode mode, const char* title) {
   FileDialog d{mode, title, {}};
-  ClearFileChosen(s);
+  ClearFlags(s, kFileChosen);
   OpenDialogFrame(s, s.mainFrame.x + kLeft, s.mainFrame.y + kTop, kWidth, kHeight);
   DrawDialog(s, d);
   BuildLists(s, d.lists);

@@ -12,7 +12,7 @@ namespace {
 
 void Refuse(State& s, const TextList& message) {
   MessageBox(s, message);
-  s.appFlags &= static_cast<uint16_t>(~kFileChosen);
+  ClearFlags(s, kFileChosen);
   EndProgress(s);
 }
 

@@ -4,12 +4,14 @@
 #pragma once
 #include <cstdint>
 
+#include "ui/layout.h"
+
 namespace lmr {
 
-// The strip: 16 rows of 2000 bytes; pixel x of strip row r is the Y/C pair
-// at r * 2000 + 2 * x.
+// The strip: 16 rows of a row buffer each; pixel x of strip row r is the
+// Y/C pair at r * kStripStride + 2 * x.
 inline constexpr int kStripRows = 16;
-inline constexpr int kStripStride = 2000;
+inline constexpr int kStripStride = kRowBufferBytes;
 inline constexpr int kStripBytes = kStripRows * kStripStride;
 
 // Each coefficient that is not 0 is multiplied by the table's value at the

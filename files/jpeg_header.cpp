@@ -1,5 +1,7 @@
 #include "files/jpeg_header.h"
 
+#include "ui/layout.h"
+
 namespace lmr {
 
 namespace {
@@ -227,7 +229,7 @@ JpegVerdict ReadJpegHeader(Dos& dos, int handle, ScanLayout& layout) {
     if (step == Step::kRefuse) return JpegVerdict::kCannotOpen;
     if (step == Step::kScan) break;
   }
-  return layout.width >= 1000 ? JpegVerdict::kTooWide : JpegVerdict::kDecodable;
+  return layout.width >= kWidthLimit ? JpegVerdict::kTooWide : JpegVerdict::kDecodable;
 }
 
 }  // namespace lmr

@@ -34,8 +34,6 @@ bool HasExtension(const char* name, const char* extension) {
   return true;
 }
 
-void ClearFileChosen(State& s) { s.appFlags &= static_cast<uint16_t>(~kFileChosen); }
-bool FileChosen(const State& s) { return (s.appFlags & kFileChosen) != 0; }
 
 }  // namespace
 
@@ -47,16 +45,15 @@ Reader ReaderFor(const char* name) {
 
 void Open(State& s) {
   RunFileDialog(s, FileDialogMode::kOpen, "Open File");
-  if (!FileChosen(s)) return;
+  if (!AnyFlag(s, kFileChosen)) return;
   const Reader reader = ReaderFor(s.image.chosenFileName);
   if (reader == nullptr) {
-    ClearFileChosen(s);
+    ClearFlags(s, kFileChosen);
     MessageBox(s, kExtensionMessage);
     return;
   }
   reader(s);
-  if (!FileChosen(s)) return;
-  s.colour.built = false;
+  if (!AnyFlag(s, kFileChosen)) return;
   s.image.previousWidth = s.image.width;
   s.image.previousHeight = s.image.height;
 }
@@ -66,18 +63,18 @@ void Save(State& s) {
     WriteZpx(s);
   else
     SaveAs(s);
-  ClearFileChosen(s);
+  ClearFlags(s, kFileChosen);
 }
 
 void SaveAs(State& s) {
   RunFileDialog(s, FileDialogMode::kSave, "Save File");
-  if (FileChosen(s)) {
+  if (AnyFlag(s, kFileChosen)) {
     if (HasExtension(s.image.chosenFileName, "ZPX"))
       WriteZpx(s);
     else
       MessageBox(s, kSaveAsMessage);
   }
-  ClearFileChosen(s);
+  ClearFlags(s, kFileChosen);
 }
 
 }  // namespace lmr

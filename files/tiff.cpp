@@ -9,8 +9,7 @@ namespace lmr {
 
 namespace {
 
-constexpr uint32_t kWidthLimit = 1000;  // and the height limit too
-constexpr uint32_t kMaxStrips = kWidthLimit - 1;  // a strip holds a row at least
+constexpr uint32_t kMaxStrips = kMaxImageWidth;  // a strip holds a row at least
 
 enum Tag : uint16_t {
   kImageWidth = 256,
@@ -103,12 +102,12 @@ bool ReadColourMap(FileReader& file, const TiffInfo& t, const TiffEntry& e, Pale
 const TextList* TakeScalar(const TiffEntry& e, uint32_t v, TiffInfo& t) {
   switch (e.tag) {
     case kImageWidth:
-      if (v >= kWidthLimit) return &kWidthMessage;
+      if (v >= uint32_t{kWidthLimit}) return &kWidthMessage;
       t.hasWidth = true;
       t.width = v;
       return nullptr;
     case kImageLength:
-      if (v >= kWidthLimit) return &kWidthMessage;
+      if (v >= uint32_t{kWidthLimit}) return &kWidthMessage;
       t.hasHeight = true;
       t.height = v;
       return nullptr;

@@ -2,31 +2,26 @@
 
 #include <cstring>
 
-#include "data/menus.h"
+#include "files/image_rows.h"
 #include "files/messages.h"
 #include "ui/dialog.h"
 #include "ui/draw.h"
-#include "view/view.h"
 
 namespace lmr {
 
 namespace {
 
-constexpr int kMaxWidth = 999;  // rowBuffer holds 1000 pairs
-
-// The bar lives in the status field of the main window.
-constexpr int kBarX = 36;
-constexpr int kBarY = 383;
-constexpr int kBarMaxWidth = 184;
-constexpr int kBarHeight = 12;
+// The bar fills the status field of the main window.
+constexpr int kBarX = kStatusX;
+constexpr int kBarY = kStatusY;
+constexpr int kBarMaxWidth = kStatusWidth;
+constexpr int kBarHeight = kStatusHeight;
 constexpr int kBarSpan = 182;
-constexpr int kStatusColour = 12;
 
 constexpr int kZpxHeaderSize = 29;
 constexpr int kZpxFieldSize = 8;
 constexpr int kZpxLeadSize = 5;  // magic and field count
 
-void ClearFileChosen(State& s) { s.appFlags &= static_cast<uint16_t>(~kFileChosen); }
 
 // The bar is drawn in main-window coordinates whichever frame is current.
 void FillMain(State& s, int x, int y, int width, int height, int colour) {
@@ -41,7 +36,7 @@ const char* Work(const State& s, WorkFile f) { return s.workFiles[f]; }
 // Refuses a picture: the message, FileChosen cleared, the bar gone.
 void Refuse(State& s, const TextList& message) {
   MessageBox(s, message);
-  ClearFileChosen(s);
+  ClearFlags(s, kFileChosen);
   EndProgress(s);
 }
 
@@ -92,13 +87,15 @@ void ProgressStep(State& s, ProgressBar& bar) {
 
 void EndProgress(State& s) { FillMain(s, kBarX, kBarY, kBarMaxWidth, kBarHeight, kStatusColour); }
 
-bool BeginNewImage(State& s, NewImage& image, uint16_t width, uint16_t height) {
+bool BeginNewImage(State& s, NewImage& image, uint16_t width, uint16_t height,
+                   WorkFile destination) {
   image.handle = -1;
+  image.destination = destination;
   image.failed = false;
   image.held = 0;
   image.width = width;
   image.height = height;
-  if (width == 0 || width > kMaxWidth) {
+  if (width == 0 || width > kMaxImageWidth) {
     image.failed = true;
     Refuse(s, kWidthMessage);
     return false;
@@ -132,6 +129,18 @@ void Hold(State& s, NewImage& image, const uint8_t* bytes, uint32_t count) {
   }
 }
 
+void RecordSize(State& s, const NewImage& image) {
+  WorkImage& w = s.image;
+  if (image.destination == kBoxPrevious) {
+    w.previousWidth = image.width;
+    w.previousHeight = image.height;
+    return;
+  }
+  w.width = image.width;
+  w.height = image.height;
+  w.rowLength = static_cast<uint16_t>(2 * image.width);
+}
+
 }  // namespace
 
 void WriteImageRow(State& s, NewImage& image, const uint8_t* row) {
@@ -142,7 +151,7 @@ void WriteImageRows(State& s, NewImage& image, const uint8_t* rows, int count) {
   if (count > 0) Hold(s, image, rows, 2u * image.width * static_cast<uint32_t>(count));
 }
 
-// The old picture steps aside under the transient name until the new one
+// The old file steps aside under the transient name until the new one
 // stands in its place, so no failed rename leaves the program without one.
 bool CommitNewImage(State& s, NewImage& image) {
   Dos& dos = *s.dos;
@@ -156,18 +165,17 @@ bool CommitNewImage(State& s, NewImage& image) {
     Refuse(s, kWorkDriveFull);
     return false;
   }
+  const char* destination = Work(s, image.destination);
   dos.Delete(Work(s, kBoxSwap));
-  const bool hadOld = dos.Rename(Work(s, kBoxImage), Work(s, kBoxSwap));
-  if (!dos.Rename(Work(s, kBoxIncoming), Work(s, kBoxImage))) {
-    if (hadOld) dos.Rename(Work(s, kBoxSwap), Work(s, kBoxImage));
+  const bool hadOld = dos.Rename(destination, Work(s, kBoxSwap));
+  if (!dos.Rename(Work(s, kBoxIncoming), destination)) {
+    if (hadOld) dos.Rename(Work(s, kBoxSwap), destination);
     dos.Delete(Work(s, kBoxIncoming));
     Refuse(s, kWorkDriveFull);
     return false;
   }
   dos.Delete(Work(s, kBoxSwap));
-  s.image.width = image.width;
-  s.image.height = image.height;
-  s.image.rowLength = static_cast<uint16_t>(2 * image.width);
+  RecordSize(s, image);
   return true;
 }
 
@@ -217,7 +225,7 @@ ZpxHeader ReadZpxHeader(Dos& dos, int handle) {
 const TextList* ZpxRefusal(const ZpxHeader& h) {
   if (!h.magic || !h.hasWidth || !h.hasHeight || h.width == 0 || h.height == 0)
     return &kZpxFormatError;
-  if (h.width > kMaxWidth) return &kWidthMessage;
+  if (h.width > kMaxImageWidth) return &kWidthMessage;
   return nullptr;
 }
 
@@ -267,19 +275,18 @@ void MakeZpxHeader(const WorkImage& image, uint8_t (&header)[kZpxHeaderSize]) {
 // Header and rows to `to`; false when a byte did not reach it.
 bool CopyWorkImageAsZpx(State& s, int to) {
   Dos& dos = *s.dos;
-  const int from = dos.Open(Work(s, kBoxImage));
-  if (from < 0) return false;
+  ImageRows from;
+  if (!OpenImageRows(s, from, kBoxImage, s.image.width)) return false;
   uint8_t header[kZpxHeaderSize];
   MakeZpxHeader(s.image, header);
   bool whole = dos.Write(to, header, kZpxHeaderSize) == kZpxHeaderSize;
-  const uint16_t length = s.image.rowLength;
+  const uint16_t length = from.readLength;
   ProgressBar bar = StartProgress(s.image.height / 16);
   for (int left = s.image.height; left > 0 && whole; --left) {
-    whole = dos.Read(from, s.rowBuffer, length) == length &&
-            dos.Write(to, s.rowBuffer, length) == length;
+    whole = ReadImageRow(s, from, s.rowBuffer) && dos.Write(to, s.rowBuffer, length) == length;
     ProgressRow(s, bar, left);
   }
-  dos.Close(from);
+  CloseImageRows(s, from);
   return whole;
 }
 
@@ -310,7 +317,6 @@ void WriteZpx(State& s) {
     s.criticalError = 0;  // told to the user here
     MessageBox(s, kCannotSave);
   }
-  DrawStatus(s);
 }
 
 void ReadZpx(State& s) {
@@ -346,9 +352,6 @@ void SwapImages(State& s) {
   w.previousWidth = width;
   w.previousHeight = height;
   w.rowLength = static_cast<uint16_t>(2 * w.width);
-  s.colour.built = false;
-  FullRedraw(s);
-  s.menus.colour[kEditMenu][kUndoEntry] = 0;
 }
 
 }  // namespace lmr

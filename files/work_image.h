@@ -42,6 +42,7 @@ void EndProgress(State& s);
 inline constexpr uint16_t kImageWritePiece = 32768;
 struct NewImage {
   int handle = -1;
+  WorkFile destination = kBoxImage;  // or kBoxPrevious for an edit's result
   uint16_t width = 0;
   uint16_t height = 0;
   bool failed = false;  // a write fell short: the work drive is full
@@ -49,9 +50,12 @@ struct NewImage {
   uint8_t pending[kImageWritePiece];
 };
 // False when the incoming file cannot be made (or the width is not 1 to
-// 999): the refusal has then been shown ("Work Drive is Full" or the width
-// message) and FileChosen cleared; the caller closes its file and stops.
-bool BeginNewImage(State& s, NewImage& image, uint16_t width, uint16_t height);
+// kMaxImageWidth): the refusal has then been shown ("Work Drive is Full" or
+// the width message) and FileChosen cleared; the caller closes its file and
+// stops. The rows are bound for `destination`: the work image (a reader,
+// New) or the previous image (an edit).
+bool BeginNewImage(State& s, NewImage& image, uint16_t width, uint16_t height,
+                   WorkFile destination = kBoxImage);
 // 2 * width bytes. Rows past the height are welcome (a JPEG's last MCU row);
 // nothing reads them.
 void WriteImageRow(State& s, NewImage& image, const uint8_t* row);
@@ -59,10 +63,11 @@ void WriteImageRow(State& s, NewImage& image, const uint8_t* row);
 // file a piece at a time; a write that falls short marks the image failed
 // there or at Commit, which writes what is still held.
 void WriteImageRows(State& s, NewImage& image, const uint8_t* rows, int count);
-// Makes the rows the work image and records width, height and row length.
-// False (and nothing replaced) when a write failed: the incoming file is
-// gone, "Work Drive is Full" has been shown and FileChosen cleared, so the
-// caller only closes its file and stops.
+// Puts the rows in the place of the destination and records their size:
+// width, height and row length of the work image, or previous width and
+// height. False (and nothing replaced, sizes untouched) when a write or the
+// rename failed: the incoming file is gone, "Work Drive is Full" has been
+// shown and FileChosen cleared, so the caller only closes its file and stops.
 bool CommitNewImage(State& s, NewImage& image);
 // Drops the rows without a word: the reader shows its own refusal.
 void AbandonNewImage(State& s, NewImage& image);
@@ -71,7 +76,8 @@ void AbandonNewImage(State& s, NewImage& image);
 void WriteZpx(State& s);
 // The ZPX reader of the extension table.
 void ReadZpx(State& s);
-// Exchanges current and previous images, redraws, enables Undo.
+// Exchanges the current and previous image files and their recorded
+// sizes. The caller redraws and enables Undo.
 void SwapImages(State& s);
 
 }  // namespace lmr

@@ -10,6 +10,7 @@
 #include "ui/input.h"
 #include "ui/tables.h"
 #include "ui/text.h"
+#include "view/palette16.h"
 #include "view/view.h"
 
 namespace lmr {
@@ -48,6 +49,17 @@ void QuitItem(State& s) {
   if (QuitConfirmation(s)) QuitProgram(s);
 }
 
+// A save's progress bar covers the zoom label; the status comes back whole.
+void SaveItem(State& s) {
+  Save(s);
+  DrawStatus(s);
+}
+
+void SaveAsItem(State& s) {
+  SaveAs(s);
+  DrawStatus(s);
+}
+
 struct CommandHandler {
   MenuCommand command;
   Handler handler;
@@ -59,8 +71,8 @@ constexpr CommandHandler kCommands[] = {
     {kNew, later::NewPicture},
     {kOpen, Open},
     {kClose, ClosePicture},
-    {kSave, Save},
-    {kSaveAs, SaveAs},
+    {kSave, SaveItem},
+    {kSaveAs, SaveAsItem},
     {kAcquire, NeverEnabled},
     {kExport, NeverEnabled},
     {kPageSetup, later::PageSetup},
@@ -106,8 +118,6 @@ static_assert(TablesFit());
 
 constexpr int kMenuWidth = 120;
 constexpr int kMenuTop = 35;
-constexpr int kBackground = 14;
-constexpr int kLit = 15;
 constexpr int kLabelInset = 5;
 // A click counts for the first item whose label starts less than this
 // far above it.
@@ -128,7 +138,7 @@ void DrawPullDown(State& s, MenuIndex menu) {
   const int x = kMenuTitles[menu].boxX;
   const int height = BoxHeight(t);
   SaveScreen(s, x, kMenuTop, kMenuWidth, height, kBoxScreen);
-  Fill(s, x, kMenuTop, kMenuWidth, height, kBackground);
+  Fill(s, x, kMenuTop, kMenuWidth, height, kBackgroundColour);
   Outline(s, x, kMenuTop, kMenuWidth, height, 0);
   for (int i = 0; i < t.count; ++i) {
     const MenuEntry& e = t.entries[i];
@@ -148,7 +158,7 @@ int EntryUnder(const MenuTable& t, int y) {
 void LightItem(State& s, MenuIndex menu, int entry) {
   const MenuEntry& e = kMenuTables[menu].entries[entry];
   const int x = kMenuTitles[menu].boxX;
-  Fill(s, x + 1, e.y - 2, kMenuWidth - 2, kItemReach, kLit);
+  Fill(s, x + 1, e.y - 2, kMenuWidth - 2, kItemReach, kLitColour);
   DrawString(s, x + kLabelInset, e.y, e.label, 0);
 }
 
@@ -176,7 +186,7 @@ void SetStates(State& s, uint8_t pictureItems, uint8_t newAndOpen) {
 // unlit again.
 void RunMenu(State& s, MenuIndex menu) {
   UseMainFrame(s);
-  LightTitle(s, menu, kLit);
+  LightTitle(s, menu, kLitColour);
   const int entry = PullDown(s, menu);
   RestoreScreen(s, kBoxScreen);
   if (entry != kNothingChosen) {
@@ -184,34 +194,40 @@ void RunMenu(State& s, MenuIndex menu) {
     kCommands[static_cast<int>(command)].handler(s);
   }
   UseMainFrame(s);
-  LightTitle(s, menu, kBackground);
+  LightTitle(s, menu, kBackgroundColour);
 }
 
 void ClearPictureArea(State& s) {
-  Fill(s, 4, 36, 608, 345, kBackground);
-  Fill(s, 36, 383, 184, 12, 12);
+  Fill(s, kAreaX, kAreaY, kAreaWidth, kAreaRows, kBackgroundColour);
+  Fill(s, kStatusX, kStatusY, kStatusWidth, kStatusHeight, kStatusColour);
 }
 
 void AfterFileCommand(State& s) {
-  if (s.appFlags & kFileChosen) {
+  if (AnyFlag(s, kFileChosen)) {
+    ForgetColourTable(s);
     ResetView(s);
     SetPicturePresentState(s);
-  } else if (s.appFlags & kCloseRequested) {
+  } else if (AnyFlag(s, kCloseRequested)) {
     s.appFlags = 0;
     ClearPictureArea(s);
   }
 }
 
+// The other half of SwapImages: the new current picture on the screen and
+// Undo enabled.
 void AfterEdit(State& s) {
-  if (!(s.appFlags & kSwapPending)) return;
-  s.appFlags &= static_cast<uint16_t>(~kSwapPending);
+  if (!AnyFlag(s, kSwapPending)) return;
+  ClearFlags(s, kSwapPending);
   SwapImages(s);
+  ForgetColourTable(s);
+  FullRedraw(s);
+  EnableUndo(s);
 }
 
 void AfterTypeTool(State& s) {
-  if (!(s.appFlags & kTextPlacePending)) return;
-  s.appFlags |= kTextEntryActive;
-  s.appFlags &= static_cast<uint16_t>(~kTextPlacePending);
+  if (!AnyFlag(s, kTextPlacePending)) return;
+  SetFlags(s, kTextEntryActive);
+  ClearFlags(s, kTextPlacePending);
   SetTextPlacementState(s);
   later::StartTextPlacement(s);
 }
@@ -262,6 +278,8 @@ void SetPicturePresentState(State& s) {
 void SetNoPictureState(State& s) { SetStates(s, kItemDisabled, kItemEnabled); }
 
 void SetTextPlacementState(State& s) { SetStates(s, kItemDisabled, kItemDisabled); }
+
+void EnableUndo(State& s) { SetCommandColour(s, kUndo, kItemEnabled); }
 
 void ResetMenus(State& s) {
   for (auto& colours : s.menus.colour)

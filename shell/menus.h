@@ -15,6 +15,8 @@ void FilterMenu(State& s);
 void SetPicturePresentState(State& s);
 void SetNoPictureState(State& s);
 void SetTextPlacementState(State& s);
+// Every swap of the images makes Undo choosable.
+void EnableUndo(State& s);
 
 // Initial item colours.
 void ResetMenus(State& s);

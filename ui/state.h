@@ -1,16 +1,19 @@
 // The program's one data area. The entry owns it and passes it by
 // reference; every subsystem keeps its state here in plain records of
-// fixed size.
+// fixed size. Each record says which subsystem writes it; the others only
+// read it. Records that several layers read have headers of their own.
 #pragma once
 #include <cstdint>
 
+#include "ui/colour_state.h"
 #include "ui/dos.h"
-#include "view/colour_state.h"
+#include "ui/layout.h"
 #include "ui/machine.h"
 #include "ui/palette.h"
 
 namespace lmr {
 
+// Written by the dialogs (ui/) and the menus that open them.
 struct WindowFrame {
   int16_t x = 0;
   int16_t y = 0;
@@ -28,7 +31,11 @@ enum WorkFile : int {
   kWorkFileCount = 6,
 };
 
-// AppFlags bits.
+// AppFlags bits. FileChosen: a reader, New or a display mode change, read
+// by the File menu's handler. PictureLoaded and the two bar bits: the view.
+// TextEntryActive, TextPlacePending: the Type Tool and the placing of text.
+// SwapPending: an edit, read by the menu handler that swaps. CloseRequested:
+// Close. Change them through the helpers below State.
 enum AppFlag : uint16_t {
   kFileChosen = 1u << 0,
   kPictureLoaded = 1u << 1,
@@ -41,6 +48,7 @@ enum AppFlag : uint16_t {
 };
 
 // The current picture's record; its rows live in the work image file.
+// Written by files/ (the readers, the image writer, SwapImages).
 struct WorkImage {
   uint16_t width = 0;
   uint16_t height = 0;
@@ -50,7 +58,7 @@ struct WorkImage {
   char chosenFileName[21] = {};
 };
 
-// Zoom and scroll of the main window's picture area.
+// Zoom and scroll of the main window's picture area. Written by view/.
 struct ViewState {
   uint16_t zoom = 12;  // twelfths of a source pixel per screen pixel
   uint16_t originColumn = 0;
@@ -62,13 +70,15 @@ struct ViewState {
 };
 
 // Menu item colours (0 enabled, 10 disabled), rewritten as the picture
-// comes and goes; indexed by menu and entry of the menu tables.
+// comes and goes; indexed by menu and entry of the menu tables. Written by
+// shell/ alone.
 inline constexpr int kMenuCount = 4;
 inline constexpr int kMenuEntries = 16;
 struct MenuState {
   uint8_t colour[kMenuCount][kMenuEntries] = {};
 };
 
+// Written by the input routines of ui/.
 struct PointerState {
   int16_t x = 320;
   int16_t y = 200;
@@ -86,7 +96,7 @@ struct State {
   Machine* machine = nullptr;
   Dos* dos = nullptr;
 
-  // Start-up.
+  // Start-up, written by shell/ before the main window opens.
   char workDrive = 'A';
   char option = 0;             // the byte after "/", 0 when none
   char startupDir[68] = {};    // "C:\SUB", NUL-terminated
@@ -100,7 +110,7 @@ struct State {
   uint16_t appFlags = 0;
 
   // Windows.
-  WindowFrame mainFrame{4, 0, 631, 400};
+  WindowFrame mainFrame{kMainX, 0, kMainWidth, kMainHeight};
   WindowFrame dialogFrame{104, 60, 0, 0};
   WindowFrame* frame = &mainFrame;  // the current WindowFrame
 
@@ -109,7 +119,7 @@ struct State {
   uint16_t idleMinutes = 0;
   uint16_t lastMinuteOfDay = 0;
 
-  // Preferences, for this run only.
+  // Preferences, for this run only; written by prefs/.
   uint8_t displayMode = 0;  // 0 "B/W Minute", 1 "16 Color"
   uint8_t saverOn = 1;
   uint16_t saverDelay = 5;  // minutes
@@ -117,19 +127,30 @@ struct State {
   // rested long enough; returns when the mouse moves.
   void (*runSaver)(State&) = nullptr;
 
-  // File dialog's directory text, copied from the start-up directory.
+  // File dialog's directory text, copied from the start-up directory;
+  // written by the file dialog.
   char dialogDir[68] = {};
 
   WorkImage image;
   ViewState view;
   MenuState menus;
-  ColourState colour;  // the "16 Color" palette and colour table
+  ColourState colour;  // the "16 Color" palette and colour table, view/
 
   // One image row of Y/C pairs: why pictures are below 1000 pixels wide.
-  uint8_t rowBuffer[2000] = {};
+  uint8_t rowBuffer[kRowBufferBytes] = {};
+  // The rows an edit holds at once: the widest window (five rows) and the
+  // row it builds. Only the edit pass's commands use them.
+  uint8_t editRows[6][kRowBufferBytes] = {};
   // One plane of a saved screen area (at most 82 bytes by 400 rows), so
   // that a save or restore is one file call a plane.
   uint8_t planeBuffer[82 * 400] = {};
 };
+
+// The AppFlags helpers: `flags` may combine several bits.
+inline bool AnyFlag(const State& s, uint16_t flags) { return (s.appFlags & flags) != 0; }
+inline void SetFlags(State& s, uint16_t flags) { s.appFlags = static_cast<uint16_t>(s.appFlags | flags); }
+inline void ClearFlags(State& s, uint16_t flags) {
+  s.appFlags = static_cast<uint16_t>(s.appFlags & ~flags);
+}
 
 }  // namespace lmr

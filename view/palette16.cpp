@@ -1,5 +1,6 @@
 #include "view/palette16.h"
 
+#include "files/image_rows.h"
 #include "ui/draw.h"
 
 namespace lmr {
@@ -59,19 +60,16 @@ Sample SampleAt(const State& s, uint16_t column) {
 // whole rather than sample a stale buffer.
 template <typename Use>
 void ScanSamples(State& s, Use use) {
-  const int handle = s.dos->Open(s.workFiles[kBoxImage]);
-  if (handle < 0) return;
-  const uint32_t rowBytes = 2u * s.image.width;
-  const uint16_t readLength =
-      static_cast<uint16_t>(rowBytes < sizeof s.rowBuffer ? rowBytes : sizeof s.rowBuffer);
+  ImageRows file;
+  if (!OpenImageRows(s, file, kBoxImage, s.image.width)) return;
   const uint16_t rows = SampleCount(s.image.height);
-  const uint16_t columns = SampleCount(readLength / 2);
+  const uint16_t columns = SampleCount(file.readLength / 2);
   for (uint32_t i = 0; i < rows; ++i) {
-    s.dos->Seek(handle, static_cast<int32_t>(rowBytes * 4 * i), SeekFrom::kStart);
-    if (s.dos->Read(handle, s.rowBuffer, readLength) != readLength) break;
+    SeekImageRow(s, file, 4 * i);
+    if (!ReadImageRow(s, file, s.rowBuffer)) break;
     for (uint16_t j = 0; j < columns; ++j) use(s.colour, SampleAt(s, static_cast<uint16_t>(4 * j)));
   }
-  s.dos->Close(handle);
+  CloseImageRows(s, file);
 }
 
 void SortCandidates(ColourState& c) {
@@ -250,6 +248,8 @@ void ClearErrorRow(ColourState& c) {
   for (auto& entry : c.errorRow)
     for (int16_t& e : entry) e = 0;
 }
+
+void ForgetColourTable(State& s) { s.colour.built = false; }
 
 void PrepareColourTable(State& s) {
   if (s.colour.built) return;

@@ -35,6 +35,8 @@ void FillColourTable(ColourState& c);
 // Means of the samples of each entry, references and palette colours.
 void ComputeColours(State& s);
 
+// The picture changed: the next render builds the table anew.
+void ForgetColourTable(State& s);
 // Build if needed, load the palette, clear the error row, mark built.
 void PrepareColourTable(State& s);
 // Loads the picture's palette into the hardware.

@@ -3,23 +3,21 @@
 #include <array>
 
 #include "data/render_tables.h"
+#include "files/image_rows.h"
 #include "view/palette16.h"
 #include "view/text_overlay.h"
 
 namespace lmr {
 namespace {
 
-constexpr uint8_t kOutsideColour = 9;
 constexpr uint16_t kUnit = 12;  // twelfths: the accumulators' whole pixel
-constexpr uint16_t kBufferPixels = sizeof(State::rowBuffer) / 2;
+constexpr uint16_t kBufferPixels = kRowBufferBytes / 2;
 
 // Where the image rows come from. Without a work image file every pixel
 // counts as outside the picture, so the area shows the outside colour.
 struct RowSource {
-  int handle = -1;
-  uint16_t readLength = 0;  // one image row, as much as the buffer holds
-  int32_t skip = 0;         // the rest of a row too wide for the buffer
-  uint16_t reads = 1;       // image rows per sampled row
+  ImageRows rows;
+  uint16_t reads = 1;  // image rows per sampled row
 };
 
 // What the columns of one screen row need.
@@ -33,26 +31,17 @@ struct RowContext {
 
 RowSource OpenSource(State& s, const RenderRequest& q) {
   RowSource src;
-  src.handle = s.dos->Open(s.workFiles[kBoxImage]);
-  if (src.handle < 0) return src;
-  const uint32_t rowBytes = 2u * s.image.width;
-  src.readLength =
-      static_cast<uint16_t>(rowBytes < sizeof s.rowBuffer ? rowBytes : sizeof s.rowBuffer);
-  src.skip = static_cast<int32_t>(rowBytes - src.readLength);
+  if (!OpenImageRows(s, src.rows, kBoxImage, s.image.width)) return src;
   src.reads = q.zoom > kUnit ? q.zoom / kUnit : 1;
-  const uint32_t start = rowBytes / 2 * q.sourceRow + q.sourceColumn;
-  s.dos->Seek(src.handle, static_cast<int32_t>(2 * start), SeekFrom::kStart);
+  SeekImageRow(s, src.rows, q.sourceRow, q.sourceColumn);
   return src;
 }
 
 // A read that meets the end of the file leaves the rest of the buffer as
 // it was; the last of the reads is the row shown.
-void ReadRows(State& s, const RowSource& src) {
-  if (src.handle < 0) return;
-  for (uint16_t i = 0; i < src.reads; ++i) {
-    s.dos->Read(src.handle, s.rowBuffer, src.readLength);
-    if (src.skip != 0) s.dos->Seek(src.handle, src.skip, SeekFrom::kCurrent);
-  }
+void ReadRows(State& s, RowSource& src) {
+  if (src.rows.handle < 0) return;
+  for (uint16_t i = 0; i < src.reads; ++i) ReadImageRow(s, src.rows, s.rowBuffer);
 }
 
 uint8_t GreyColour(uint8_t y, uint8_t dither) {
@@ -137,8 +126,8 @@ uint16_t Render(State& s, const RenderRequest& q) {
     DrawTextOverlay(s);
     return 0;
   }
-  const RowSource src = OpenSource(s, q);
-  if (src.handle < 0) row.valid = 0;
+  RowSource src = OpenSource(s, q);
+  if (src.rows.handle < 0) row.valid = 0;
 
   uint8_t* planes[kPlaneCount];
   const int page = s.machine->DrawnPage();
@@ -165,7 +154,7 @@ uint16_t Render(State& s, const RenderRequest& q) {
     --r;
   } while (r != 0 && r > q.blankRows);
 
-  if (src.handle >= 0) s.dos->Close(src.handle);
+  CloseImageRows(s, src.rows);
   DrawTextOverlay(s);
   return r;
 }

@@ -23,16 +23,10 @@ constexpr ZoomStep kZoomTable[] = {
 constexpr int kZoomSteps = static_cast<int>(std::size(kZoomTable));
 constexpr int kOneToOne = 3;
 
-// Picture area, main window coordinates: x 4, y 36.
-constexpr int kAreaX = 4;
-constexpr int kAreaWidth = 608;
-constexpr int kAreaRows = 345;
-constexpr int kAreaBottom = 381;  // first row below the area
-
 // Plane layout of the area: screen rows 36 to 380, bytes 1 to 76.
-constexpr int kAreaFirstRow = 36;
-constexpr int kAreaFirstByte = 1;
-constexpr int kAreaBytes = 76;
+constexpr int kAreaFirstRow = kAreaY;
+constexpr int kAreaFirstByte = (kMainX + kAreaX) / 8;
+constexpr int kAreaBytes = kAreaWidth / 8;
 constexpr uint16_t kAreaOffset = kAreaFirstRow * kPlaneBytesPerRow + kAreaFirstByte;  // 2881
 
 // Scrolling moves the screen by 48 pixels, six plane bytes or 48 rows.
@@ -42,30 +36,14 @@ constexpr uint16_t kRightStripOffset = kAreaOffset + kAreaBytes - kStripBytes;  
 constexpr uint16_t kBottomStripOffset =
     (kAreaFirstRow + kAreaRows - kStripPixels) * kPlaneBytesPerRow + kAreaFirstByte;  // 26641
 
-// Status field.
-constexpr int kStatusX = 36;
-constexpr int kStatusY = 383;
-constexpr int kStatusWidth = 184;
-constexpr int kStatusHeight = 12;
+// The zoom label in the status field.
 constexpr int kLabelX = 39;
 constexpr int kLabelY = 384;
 
-// Tracks: the full redraw and the drags use one length, the arrows one
-// more, so an arrow may leave the thumb a pixel further along.
-constexpr int kHTrackX = 236;
-constexpr int kHTrackY = 382;
-constexpr int kHTrackLength = 360;
-constexpr int kVTrackX = 613;
-constexpr int kVTrackY = 52;
-constexpr int kVTrackLength = 313;
-constexpr int kTrackThickness = 14;
+// Tracks.
 constexpr int kThumbSize = 16;
 constexpr int kHThumbTravel = 345;  // drag limit, and the divisor less one
 constexpr int kVThumbTravel = 298;
-
-constexpr int kTrackColour = 10;
-constexpr int kOutsideColour = 9;
-constexpr int kStatusColour = 12;
 
 int ZoomIndex(uint16_t factor) {
   for (int i = 0; i < kZoomSteps; ++i)
@@ -210,15 +188,15 @@ void FullRedraw(State& s) {
       RenderAt(s, s.view.originColumn, s.view.originRow, kAreaWidth, kAreaRows, kAreaOffset);
   if (notDrawn != 0) Fill(s, kAreaX, kAreaBottom - notDrawn, kAreaWidth, notDrawn, kOutsideColour);
   FillTracks(s);
-  s.appFlags &= static_cast<uint16_t>(~(kFileChosen | kHorizontalBarActive | kVerticalBarActive));
+  ClearFlags(s, kFileChosen | kHorizontalBarActive | kVerticalBarActive);
   s.view.zoomedWidth = static_cast<uint16_t>(ScreenSpan(s, s.image.width));
   if (s.view.zoomedWidth > kAreaWidth) {
-    s.appFlags |= kHorizontalBarActive;
+    SetFlags(s, kHorizontalBarActive);
     DrawHorizontalThumb(s, kHTrackLength);
   }
   s.view.zoomedHeight = static_cast<uint16_t>(ScreenSpan(s, s.image.height));
   if (s.view.zoomedHeight > kAreaRows) {
-    s.appFlags |= kVerticalBarActive;
+    SetFlags(s, kVerticalBarActive);
     DrawVerticalThumb(s, kVTrackLength);
   }
 }
@@ -254,7 +232,7 @@ uint16_t DrawThumb(State& s, int x, int y, int trackLength, int total, int posit
 
 void ZoomOut(State& s) {
   const int i = ZoomIndex(s.view.zoom);
-  if (!(s.appFlags & kPictureLoaded) || i == kZoomSteps - 1) return;
+  if (!AnyFlag(s, kPictureLoaded) || i == kZoomSteps - 1) return;
   s.view.zoom = kZoomTable[i + 1].factor;
   s.view.originColumn = 0;
   s.view.originRow = 0;
@@ -265,13 +243,13 @@ void ZoomOut(State& s) {
 
 void ZoomIn(State& s) {
   const int i = ZoomIndex(s.view.zoom);
-  if (!(s.appFlags & kPictureLoaded) || i == 0) return;
+  if (!AnyFlag(s, kPictureLoaded) || i == 0) return;
   s.view.zoom = kZoomTable[i - 1].factor;
   FullRedraw(s);
 }
 
 void ScrollRight(State& s) {
-  if (!(s.appFlags & kHorizontalBarActive)) return;
+  if (!AnyFlag(s, kHorizontalBarActive)) return;
   MainFrameScope main(s);
   EraseTextOverlay(s);
   const int highest = s.image.width - SourceSpan(s, kAreaWidth);
@@ -289,7 +267,7 @@ void ScrollRight(State& s) {
 }
 
 void ScrollLeft(State& s) {
-  if (!(s.appFlags & kHorizontalBarActive)) return;
+  if (!AnyFlag(s, kHorizontalBarActive)) return;
   MainFrameScope main(s);
   EraseTextOverlay(s);
   if (s.view.originColumn < ScrollStep(s)) {
@@ -304,7 +282,7 @@ void ScrollLeft(State& s) {
 }
 
 void ScrollDown(State& s) {
-  if (!(s.appFlags & kVerticalBarActive)) return;
+  if (!AnyFlag(s, kVerticalBarActive)) return;
   MainFrameScope main(s);
   EraseTextOverlay(s);
   const int highest = s.image.height - SourceSpan(s, kAreaRows);
@@ -322,7 +300,7 @@ void ScrollDown(State& s) {
 }
 
 void ScrollUp(State& s) {
-  if (!(s.appFlags & kVerticalBarActive)) return;
+  if (!AnyFlag(s, kVerticalBarActive)) return;
   MainFrameScope main(s);
   EraseTextOverlay(s);
   if (s.view.originRow < ScrollStep(s)) {
@@ -337,7 +315,7 @@ void ScrollUp(State& s) {
 }
 
 void HorizontalTrack(State& s) {
-  if (!(s.appFlags & kHorizontalBarActive)) return;
+  if (!AnyFlag(s, kHorizontalBarActive)) return;
   MainFrameScope main(s);
   const int pointer = s.pointer.x - s.mainFrame.x;
   if (!PointerOnThumb(pointer, kHTrackX, s.view.horizontalThumb)) return;
@@ -357,7 +335,7 @@ void HorizontalTrack(State& s) {
 }
 
 void VerticalTrack(State& s) {
-  if (!(s.appFlags & kVerticalBarActive)) return;
+  if (!AnyFlag(s, kVerticalBarActive)) return;
   MainFrameScope main(s);
   const int pointer = s.pointer.y - s.mainFrame.y;
   if (!PointerOnThumb(pointer, kVTrackY, s.view.verticalThumb)) return;

@@ -77,7 +77,6 @@ TEST_F(OpenSaveTest, OpenLoadsATypedZpxAndRecordsItsSizeAsThePrevious) {
   EXPECT_EQ(s.image.height, 3);
   EXPECT_EQ(s.image.previousWidth, 5);
   EXPECT_EQ(s.image.previousHeight, 3);
-  EXPECT_FALSE(s.colour.built);
   EXPECT_EQ(s.frame, &s.mainFrame);
   EXPECT_EQ(dos.OpenHandles(), 0);
 }

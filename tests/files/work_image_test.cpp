@@ -429,8 +429,6 @@ TEST_F(WorkImageTest, TwoSwapsReturnTheSizesAndTheFiles) {
   dos.PutFile(s.workFiles[kBoxPrevious], Rows(2, 5, 60));
   s.image.previousWidth = 2;
   s.image.previousHeight = 5;
-  s.colour.built = true;
-  s.menus.colour[kEditMenu][kUndoEntry] = 10;
 
   SwapImages(s);
   EXPECT_EQ(WorkBytes(kBoxImage), Rows(2, 5, 60));
@@ -440,10 +438,7 @@ TEST_F(WorkImageTest, TwoSwapsReturnTheSizesAndTheFiles) {
   EXPECT_EQ(s.image.rowLength, 4);
   EXPECT_EQ(s.image.previousWidth, 4);
   EXPECT_EQ(s.image.previousHeight, 3);
-  EXPECT_FALSE(s.colour.built);
-  EXPECT_EQ(s.menus.colour[kEditMenu][kUndoEntry], 0);
 
-  s.colour.built = true;
   SwapImages(s);
   EXPECT_EQ(WorkBytes(kBoxImage), Rows(4, 3, 1));
   EXPECT_EQ(WorkBytes(kBoxPrevious), Rows(2, 5, 60));
@@ -452,7 +447,6 @@ TEST_F(WorkImageTest, TwoSwapsReturnTheSizesAndTheFiles) {
   EXPECT_EQ(s.image.rowLength, 8);
   EXPECT_EQ(s.image.previousWidth, 2);
   EXPECT_EQ(s.image.previousHeight, 5);
-  EXPECT_FALSE(s.colour.built);
   EXPECT_FALSE(dos.Exists(s.workFiles[kBoxSwap]));
   EXPECT_EQ(dos.OpenHandles(), 0);
 }

@@ -1,5 +1,6 @@
 // State of the "16 Color" display: the picture's palette, the colour table
-// and the error diffusion. A record of the program's one state area.
+// and the error diffusion. A record of the program's one state area, written
+// by the viewer alone; the shell forgets the table when the picture changes.
 #pragma once
 #include <cstdint>
 

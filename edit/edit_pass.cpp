@@ -1,0 +1,42 @@
+#include "edit/edit_pass.h"
+
+#include "view/view.h"
+
+namespace lmr {
+
+bool BeginEditPass(State& s, EditPass& pass, int counterStart) {
+  const WorkImage& w = s.image;
+  pass.bar = StartProgress(w.height / 16);
+  pass.counter = counterStart;
+  OpenImageRows(s, pass.in, kBoxImage, w.width);
+  if (BeginNewImage(s, pass.out, w.width, w.height, kBoxPrevious)) return true;
+  CloseImageRows(s, pass.in);
+  DrawStatus(s);  // the refusal took the bar and the zoom label with it
+  return false;
+}
+
+void EndEditPass(State& s, EditPass& pass) {
+  CloseImageRows(s, pass.in);
+  if (CommitNewImage(s, pass.out)) {
+    SetFlags(s, kSwapPending);
+    return;
+  }
+  DrawStatus(s);
+}
+
+// The work image holds the rows its record names; should it not, the
+// buffer keeps what it held and the result is still a whole picture.
+void ReadEditRow(State& s, EditPass& pass, uint8_t* row) { ReadImageRow(s, pass.in, row); }
+
+void SeekEditRow(State& s, EditPass& pass, uint32_t row) { SeekImageRow(s, pass.in, row); }
+
+void WriteEditRow(State& s, EditPass& pass, const uint8_t* row) {
+  WriteImageRow(s, pass.out, row);
+}
+
+void CountEditRow(State& s, EditPass& pass) {
+  ProgressRow(s, pass.bar, pass.counter);
+  --pass.counter;
+}
+
+}  // namespace lmr

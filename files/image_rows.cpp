@@ -1,0 +1,35 @@
+#include "files/image_rows.h"
+
+namespace lmr {
+
+bool OpenImageRows(State& s, ImageRows& rows, WorkFile file, uint16_t width) {
+  rows.handle = s.dos->Open(s.workFiles[file]);
+  rows.rowBytes = 2u * width;
+  rows.readLength = static_cast<uint16_t>(rows.rowBytes < kRowBufferBytes ? rows.rowBytes
+                                                                           : kRowBufferBytes);
+  return rows.handle >= 0;
+}
+
+// A row longer than a buffer only comes from a record that disagrees with
+// the file; its rest is stepped over so that the next read stays in step.
+bool ReadImageRow(State& s, ImageRows& rows, uint8_t* row) {
+  if (rows.handle < 0) return false;
+  const bool whole = s.dos->Read(rows.handle, row, rows.readLength) == rows.readLength;
+  if (rows.readLength != rows.rowBytes)
+    s.dos->Seek(rows.handle, static_cast<int32_t>(rows.rowBytes - rows.readLength),
+                SeekFrom::kCurrent);
+  return whole;
+}
+
+void SeekImageRow(State& s, ImageRows& rows, uint32_t row, uint32_t column) {
+  if (rows.handle < 0) return;
+  s.dos->Seek(rows.handle, static_cast<int32_t>(rows.rowBytes * row + 2 * column),
+              SeekFrom::kStart);
+}
+
+void CloseImageRows(State& s, ImageRows& rows) {
+  if (rows.handle >= 0) s.dos->Close(rows.handle);
+  rows.handle = -1;
+}
+
+}  // namespace lmr

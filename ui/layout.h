@@ -1,0 +1,55 @@
+// Where the main window keeps its parts, the colours of the program's own
+// drawing, and the width limit every row buffer is sized by. Main window
+// coordinates (its frame stands at screen x 4).
+#pragma once
+#include <cstdint>
+
+#include "ui/machine.h"
+
+namespace lmr {
+
+inline constexpr int kMainX = 4;  // screen x of the main window
+inline constexpr int kMainWidth = 631;
+inline constexpr int kMainHeight = 400;
+
+// Row buffers hold 1000 Y/C pairs, so a picture must be narrower than that.
+inline constexpr int kRowBufferBytes = 2000;
+inline constexpr int kWidthLimit = kRowBufferBytes / 2;  // the first width refused
+inline constexpr int kMaxImageWidth = kWidthLimit - 1;
+
+// The picture area.
+inline constexpr int kAreaX = 4;
+inline constexpr int kAreaY = 36;
+inline constexpr int kAreaWidth = 608;
+inline constexpr int kAreaRows = 345;
+inline constexpr int kAreaBottom = kAreaY + kAreaRows;  // first row below the area
+
+// The status field, which the progress bar shares with the zoom label.
+inline constexpr int kStatusX = 36;
+inline constexpr int kStatusY = 383;
+inline constexpr int kStatusWidth = 184;
+inline constexpr int kStatusHeight = 12;
+
+// Scroll tracks: the full redraw and the drags use one length, the arrows
+// one more, so an arrow may leave the thumb a pixel further along.
+inline constexpr int kHTrackX = 236;
+inline constexpr int kHTrackY = 382;
+inline constexpr int kHTrackLength = 360;
+inline constexpr int kVTrackX = 613;
+inline constexpr int kVTrackY = 52;
+inline constexpr int kVTrackLength = 313;
+inline constexpr int kTrackThickness = 14;
+
+// Colours of the window's own parts.
+inline constexpr int kBackgroundColour = 14;  // window, menus, dialogs, empty area
+inline constexpr int kStatusColour = 12;
+inline constexpr int kTrackColour = 10;
+inline constexpr int kOutsideColour = 9;  // the area beyond the picture
+inline constexpr int kLitColour = 15;     // a lit menu title or item
+
+static_assert(kMainX + kMainWidth <= kScreenWidth);
+static_assert(kAreaX + kAreaWidth <= kVTrackX && kVTrackX + kTrackThickness <= kMainWidth);
+static_assert(kAreaBottom <= kHTrackY && kHTrackY + kTrackThickness <= kMainHeight);
+static_assert(kStatusX + kStatusWidth <= kHTrackX);
+
+}  // namespace lmr
