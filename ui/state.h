@@ -10,6 +10,7 @@
 #include "ui/layout.h"
 #include "ui/machine.h"
 #include "ui/palette.h"
+#include "ui/print_settings.h"
 
 namespace lmr {
 
@@ -135,6 +136,7 @@ struct State {
   ViewState view;
   MenuState menus;
   ColourState colour;  // the "16 Color" palette and colour table, view/
+  PrintSettings print;
 
   // One image row of Y/C pairs: why pictures are below 1000 pixels wide.
   uint8_t rowBuffer[kRowBufferBytes] = {};
