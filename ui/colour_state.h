@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+#include "ui/layout.h"
+
 #include "ui/palette.h"
 
 namespace lmr {
@@ -12,7 +14,7 @@ namespace lmr {
 inline constexpr int kColourCells = 4096;
 inline constexpr int kColourEntries = 16;
 // One error-row entry per fetched source pixel of the widest render.
-inline constexpr int kErrorRowLength = 608;
+inline constexpr int kErrorRowLength = kAreaWidth;
 inline constexpr uint16_t kNoLink = 0xFFFF;
 // A cell of at least this many samples may become a palette colour.
 inline constexpr uint16_t kCandidateCount = 3;
