@@ -5,7 +5,6 @@
 #include <cstdint>
 
 #include "ui/layout.h"
-
 #include "ui/palette.h"
 
 namespace lmr {
