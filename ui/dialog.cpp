@@ -1,6 +1,7 @@
 #include "ui/dialog.h"
 
 #include <cstring>
+#include <type_traits>
 
 #include "ui/draw.h"
 #include "ui/input.h"
@@ -12,6 +13,10 @@ namespace {
 
 constexpr int kHeaderSize = 6;
 constexpr uint32_t kBeepTurns = 5 * 65536;
+
+// The message box's area and Page Setup's window, the largest area any
+// pop-up saves, come back whole when their files fail.
+static_assert(KeptWhole(230, 120) && KeptWhole(500, 372));
 
 // Window edges a dragged dialog keeps to, in screen pixels.
 constexpr int kMoveLeft = 8;
@@ -62,6 +67,63 @@ SavedArea ReadSavedArea(Dos& dos, int handle) {
   return a;
 }
 
+// The area's rows of one plane, one after another, from or to `bytes`.
+void CopyOut(State& s, const SavedArea& a, int plane, uint8_t* bytes) {
+  const uint8_t* from = DrawnPlane(s, plane) + a.start;
+  for (int r = 0; r < a.rows; ++r)
+    std::memcpy(bytes + r * a.perRow, from + r * kPlaneBytesPerRow, a.perRow);
+}
+
+void CopyIn(State& s, const SavedArea& a, int plane, const uint8_t* bytes) {
+  uint8_t* to = DrawnPlane(s, plane) + a.start;
+  for (int r = 0; r < a.rows; ++r)
+    std::memcpy(to + r * kPlaneBytesPerRow, bytes + r * a.perRow, a.perRow);
+}
+
+// False when the file could not be made or took less than every byte.
+bool WroteSaveFile(State& s, const SavedArea& a, const char* name) {
+  Dos& dos = *s.dos;
+  const int handle = dos.Create(name);
+  if (handle < 0) return false;
+  uint8_t header[kHeaderSize];
+  PutLe16(header, a.start);
+  PutLe16(header + 2, a.perRow);
+  PutLe16(header + 4, a.rows);
+  bool whole = dos.Write(handle, header, kHeaderSize) == kHeaderSize;
+  const uint16_t planeBytes = static_cast<uint16_t>(a.rows * a.perRow);
+  for (int p = 0; whole && p < kPlaneCount; ++p) {
+    CopyOut(s, a, p, s.planeBuffer);
+    whole = dos.Write(handle, s.planeBuffer, planeBytes) == planeBytes;
+  }
+  dos.Close(handle);
+  return whole;
+}
+
+// Only the screen-save files have a place in State.
+constexpr int kKeptScreens = std::extent_v<decltype(State::keptScreens)>;
+static_assert(kBoxScreen < kKeptScreens && kBoxMessage < kKeptScreens);
+
+State::KeptScreen* KeptFor(State& s, WorkFile file) {
+  return file >= 0 && file < kKeptScreens ? &s.keptScreens[file] : nullptr;
+}
+
+// An area too large for the room is not kept: better nothing back than a
+// part of it.
+void Keep(State& s, const SavedArea& a, State::KeptScreen& kept) {
+  const int planeBytes = a.rows * a.perRow;
+  if (kPlaneCount * planeBytes > int{sizeof kept.bytes}) return;
+  for (int p = 0; p < kPlaneCount; ++p) CopyOut(s, a, p, kept.bytes + p * planeBytes);
+  kept.start = static_cast<uint16_t>(a.start);
+  kept.perRow = static_cast<uint16_t>(a.perRow);
+  kept.rows = static_cast<uint16_t>(a.rows);
+  kept.held = true;
+}
+
+void PutBackKept(State& s, const State::KeptScreen& kept) {
+  const SavedArea a{kept.start, kept.perRow, kept.rows};
+  for (int p = 0; p < kPlaneCount; ++p) CopyIn(s, a, p, kept.bytes + p * a.rows * a.perRow);
+}
+
 void InvertIntensity(State& s, int x, int y) {
   const int sx = s.frame->x + x;
   const int sy = s.frame->y + y;
@@ -80,35 +142,29 @@ void DashedLine(State& s, int x, int y, int length, int stepX, int stepY) {
 void SaveScreen(State& s, int x, int y, int width, int height, WorkFile file) {
   const int start = (s.frame->y + y) * kPlaneBytesPerRow + (s.frame->x + x) / 8;
   const int perRow = width / 8 + 2;
-  const int rows = RowsInsidePlane(start, perRow, height);
-  uint8_t header[kHeaderSize];
-  PutLe16(header, start);
-  PutLe16(header + 2, perRow);
-  PutLe16(header + 4, rows);
-  Dos& dos = *s.dos;
-  const int handle = dos.Create(s.workFiles[file]);
-  if (handle < 0) return;
-  dos.Write(handle, header, kHeaderSize);
-  for (int p = 0; p < kPlaneCount; ++p) {
-    const uint8_t* plane = DrawnPlane(s, p);
-    for (int r = 0; r < rows; ++r)
-      std::memcpy(s.planeBuffer + r * perRow, plane + start + r * kPlaneBytesPerRow, perRow);
-    dos.Write(handle, s.planeBuffer, static_cast<uint16_t>(rows * perRow));
-  }
-  dos.Close(handle);
+  const SavedArea a{start, perRow, RowsInsidePlane(start, perRow, height)};
+  State::KeptScreen* kept = KeptFor(s, file);
+  if (kept) kept->held = false;
+  if (WroteSaveFile(s, a, s.workFiles[file])) return;
+  // Neither a half-written file nor an older one may come back instead.
+  s.dos->Delete(s.workFiles[file]);
+  if (kept) Keep(s, a, *kept);
 }
 
 void RestoreScreen(State& s, WorkFile file) {
+  const State::KeptScreen* kept = KeptFor(s, file);
+  if (kept && kept->held) {
+    PutBackKept(s, *kept);
+    return;
+  }
   Dos& dos = *s.dos;
   const int handle = dos.Open(s.workFiles[file]);
   if (handle < 0) return;
   const SavedArea a = ReadSavedArea(dos, handle);
   const uint16_t planeBytes = static_cast<uint16_t>(a.rows * a.perRow);
   for (int p = 0; p < kPlaneCount; ++p) {
-    uint8_t* plane = DrawnPlane(s, p);
     if (dos.Read(handle, s.planeBuffer, planeBytes) != planeBytes) break;
-    for (int r = 0; r < a.rows; ++r)
-      std::memcpy(plane + a.start + r * kPlaneBytesPerRow, s.planeBuffer + r * a.perRow, a.perRow);
+    CopyIn(s, a, p, s.planeBuffer);
   }
   dos.Close(handle);
 }

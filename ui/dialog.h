@@ -8,11 +8,20 @@ namespace lmr {
 
 // Saves the area (relative to the current WindowFrame) to the work file:
 // start offset, bytes per row (width / 8 + 2), rows, then the B, R, G and I
-// plane bytes row by row.
+// plane bytes row by row. When the file cannot be created or takes less
+// than all of it (a full work drive), the file is deleted and the area is
+// kept in State instead, if KeptWhole says it fits; a larger area is not
+// kept at all, and its restore changes nothing.
 void SaveScreen(State& s, int x, int y, int width, int height, WorkFile file);
-// Puts the saved bytes back where they came from, whatever the current
-// WindowFrame.
+// Puts the bytes of the file's last save back where they came from,
+// whatever the current WindowFrame: from State when the save was kept
+// there, else from the file; a damaged or missing file changes nothing.
 void RestoreScreen(State& s, WorkFile file);
+// Whether a save of a width x height area still comes back whole when its
+// work file fails; every pop-up's area should.
+constexpr bool KeptWhole(int width, int height) {
+  return kPlaneCount * height * (width / 8 + 2) <= int{sizeof(State::KeptScreen::bytes)};
+}
 
 // Background, borders, close box, title bar and its two decoration buttons
 // in the current WindowFrame.

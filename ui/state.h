@@ -146,6 +146,19 @@ struct State {
   // One plane of a saved screen area (at most 82 bytes by 400 rows), so
   // that a save or restore is one file call a plane.
   uint8_t planeBuffer[82 * 400] = {};
+
+  // A screen save kept here when its work file cannot be written whole (a
+  // full work drive), so that the screen still comes back. One for each
+  // screen-save file, indexed by it, as a message box may open over a
+  // dialog. Room for the largest area saved, Page Setup's 500 x 372 window.
+  struct KeptScreen {
+    bool held = false;  // the file's last save is here, not in the file
+    uint16_t start = 0;
+    uint16_t perRow = 0;
+    uint16_t rows = 0;
+    uint8_t bytes[kPlaneCount * 372 * (500 / 8 + 2)] = {};  // B, R, G, I planes
+  };
+  KeptScreen keptScreens[2];
 };
 
 // The AppFlags helpers: `flags` may combine several bits.

@@ -4,14 +4,13 @@
 #pragma once
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cstdint>
 #include <cstring>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "tests/support/fake_machine.h"
+#include "tests/support/filling_dos.h"
 #include "tests/support/snapping_machine.h"
 #include "tests/support/memory_dos.h"
 #include "ui/dialog.h"
@@ -20,48 +19,12 @@
 namespace lmr::test::files {
 
 using test::FakeMachine;
+using test::FillingDos;
 using test::MemoryDos;
 
 using Bytes = std::vector<uint8_t>;
 using test::Screen;
 using test::SnappingMachine;
-
-// Files whose names begin with `limitedPrefix` (upper case, as given to
-// Create, or a bare name when the prefix is "") take only `room` bytes
-// more; further writes fall short, as on a full disk.
-class FillingDos : public MemoryDos {
- public:
-  int Create(const char* name) override {
-    const int handle = MemoryDos::Create(name);
-    std::string upper(name);
-    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    const bool bare = upper.size() < 2 || upper[1] != ':';
-    const bool limited = limitedPrefix.empty() ? bare : upper.rfind(limitedPrefix, 0) == 0;
-    if (handle >= 0 && limiting && limited) limitedHandles.insert(handle);
-    return handle;
-  }
-  void Close(int handle) override {
-    limitedHandles.erase(handle);
-    MemoryDos::Close(handle);
-  }
-  uint16_t Write(int handle, const void* buffer, uint16_t count) override {
-    if (!limitedHandles.count(handle) || count == 0) return MemoryDos::Write(handle, buffer, count);
-    const uint16_t n = static_cast<uint16_t>(count < room ? count : room);
-    room -= n;
-    return n == 0 ? 0 : MemoryDos::Write(handle, buffer, n);
-  }
-  void Limit(const std::string& prefix, long bytes) {
-    limiting = true;
-    limitedPrefix = prefix;
-    room = bytes;
-  }
-
-  bool limiting = false;
-  std::string limitedPrefix;
-  long room = 0;
-  std::set<int> limitedHandles;
-};
-
 
 // The message box's rectangle over the main window, as colour numbers.
 inline std::vector<uint8_t> BoxArea(const Screen& screen) {

@@ -179,20 +179,28 @@ TEST_F(WorkImageTest, FullWorkDriveRefusesTheWholePictureAndSaysSo) {
       {"the first row falls short", 7},
       {"the last row falls short", 29},
   };
+  // Something on the screen for the box to cover.
+  for (int p = 0; p < kPlaneCount; ++p)
+    for (int i = 0; i < kPlaneSize; ++i) m.Plane(0, p)[i] = static_cast<uint8_t>(i * 37 + p * 71 + (i >> 9));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     GivePicture(4, 3, 1);
     Choose("NEW.BMP");
     m.presses.clear();
-    dos.Limit(s.workFiles[kBoxIncoming], c.room);
+    // The whole work drive: the box's screen save falls short as well.
+    dos.Limit("A:\\", c.room);
     QueueDismiss();
     NewImage image;
     ASSERT_TRUE(BeginNewImage(s, image, 5, 3));
     const Bytes rows = Rows(5, 3, 90);
     for (int r = 0; r < 3; ++r) WriteImageRow(s, image, rows.data() + 10 * r);
+    EndProgress(s);  // as the refusal leaves the bar, which the box does not cover
+    const test::Screen before = m.Snap();
     EXPECT_FALSE(CommitNewImage(s, image));
     ExpectPictureKept(s, dos);
     EXPECT_EQ(ShownBox(), ExpectedBox(kWorkDriveFull));
+    EXPECT_TRUE(m.Snap() == before) << "the screen after OK is the screen before the box";
+    EXPECT_FALSE(dos.Exists(s.workFiles[kBoxMessage]));
     dos.limiting = false;
   }
 }

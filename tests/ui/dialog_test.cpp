@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/support/fake_machine.h"
+#include "tests/support/filling_dos.h"
 #include "tests/support/memory_dos.h"
 #include "ui/input.h"
 
@@ -33,11 +34,11 @@ class WatchedMachine : public test::FakeMachine {
 using Screen = std::vector<uint8_t>;
 
 // Different in every plane and every neighbouring byte, so a swapped plane
-// or a shifted byte shows.
-void Paint(test::FakeMachine& m) {
+// or a shifted byte shows; each seed changes every byte.
+void Paint(test::FakeMachine& m, int seed = 0) {
   for (int p = 0; p < kPlaneCount; ++p)
     for (int i = 0; i < kPlaneSize; ++i)
-      m.Plane(0, p)[i] = static_cast<uint8_t>((i * 131 + p * 59) ^ (i >> 7));
+      m.Plane(0, p)[i] = static_cast<uint8_t>((i * 131 + p * 59 + seed * 17) ^ (i >> 7));
 }
 
 Screen Snap(test::FakeMachine& m) {
@@ -79,8 +80,23 @@ class DialogTest : public ::testing::Test {
       dy -= sy;
     }
   }
+  // One click where nothing is, the way a message box is closed.
+  void QueueClick() {
+    m.Queue(0, 0, false, 2);
+    m.Queue(0, 0, true, 2);
+  }
+  // Every save on the work drive falls short after `room` bytes, or
+  // cannot be created at all.
+  void FillWorkDrive(long room, bool refuseCreate = false) {
+    dos.Limit("A:\\", room);
+    dos.refuseCreate = refuseCreate;
+  }
+  void FreeWorkDrive() {
+    dos.limiting = false;
+    dos.refuseCreate = false;
+  }
   WatchedMachine m;
-  MemoryDos dos;
+  test::FillingDos dos;
   State s;
 };
 
@@ -359,6 +375,150 @@ TEST_F(DialogTest, MessageBoxOverADialogClosesOnAnyClickAndLeavesTheDialogIntact
     EXPECT_EQ(s.frame, &s.dialogFrame);
     RestoreScreen(s, kBoxScreen);
     EXPECT_EQ(Snap(m), background) << "the dialog's own save is untouched";
+  }
+}
+
+constexpr TextItem kFullLines[] = {{90, 110, 0, "Work Drive is Full"}};
+constexpr TextList kFull = MakeTextList(kFullLines);
+// A message box's save: header, then four planes of 120 rows of 30 bytes.
+constexpr long kBoxSaveBytes = 6 + 4 * 120 * 30;
+
+TEST_F(DialogTest, MessageBoxOnAFullWorkDriveStillGivesBackEveryPixel) {
+  struct Case {
+    const char* what;
+    bool refuseCreate;
+    long room;
+  };
+  constexpr Case cases[] = {
+      {"the file cannot be created", true, 0},
+      {"nothing fits", false, 0},
+      {"half the header fits", false, 3},
+      {"only the header fits", false, 6},
+      {"short in the B plane", false, 6 + 1000},
+      {"short in the G plane", false, 6 + 2 * 3600 + 5},
+      {"one byte short", false, kBoxSaveBytes - 1},
+      {"exactly room for it", false, kBoxSaveBytes},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // An older save of the same box, over another screen, is on the drive.
+    FreeWorkDrive();
+    Paint(m, 1);
+    SaveScreen(s, 45, 70, 230, 120, kBoxMessage);
+    Paint(m, 2);
+    const Screen before = Snap(m);
+    FillWorkDrive(c.room, c.refuseCreate);
+    QueueClick();
+    bool boxShown = false;
+    m.beforeRead = [&] { boxShown = boxShown || Snap(m) != before; };
+    MessageBox(s, kFull);
+    m.beforeRead = nullptr;
+
+    EXPECT_TRUE(boxShown);
+    EXPECT_EQ(Snap(m), before) << "every pixel beneath the box is back";
+    const bool whole = c.room >= kBoxSaveBytes;
+    EXPECT_EQ(dos.Exists(s.workFiles[kBoxMessage]), whole) << "a save that failed leaves no file";
+    if (whole) {
+      EXPECT_EQ(SavedBytes(kBoxMessage).size(), size_t{kBoxSaveBytes});
+    }
+    EXPECT_EQ(dos.OpenHandles(), 0);
+  }
+}
+
+TEST_F(DialogTest, MessageBoxOverADialogOnAFullWorkDriveGivesBackBoth) {
+  struct Case {
+    const char* what;
+    const char* fullPrefix;  // the files that fail
+    long room;
+    bool refuseCreate;
+  };
+  // The dialog's save: 260 x 105, 34 bytes a row.
+  constexpr long kDialogSaveBytes = 6 + 4 * 105 * 34;
+  constexpr Case cases[] = {
+      {"neither can be created", "A:\\", 0, true},
+      {"both fall short", "A:\\", 0, false},
+      {"only the dialog's falls short", "A:\\BOX00001", 0, false},
+      {"only the box's falls short", "A:\\", kDialogSaveBytes, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FreeWorkDrive();
+    Paint(m, 3);
+    const Screen background = Snap(m);
+    dos.Limit(c.fullPrefix, c.room);
+    dos.refuseCreate = c.refuseCreate;
+    OpenDialogFrame(s, 104, 60, 260, 105);
+    SaveScreen(s, 0, 0, 260, 105, kBoxScreen);
+    DrawWindowChrome(s, 260, 105);
+    const Screen dialog = Snap(m);
+    QueueClick();
+    MessageBox(s, kFull);
+    EXPECT_EQ(Snap(m), dialog) << "the dialog is whole after the box";
+    RestoreScreen(s, kBoxScreen);
+    UseMainFrame(s);
+    EXPECT_EQ(Snap(m), background) << "and the picture after the dialog";
+    EXPECT_EQ(dos.OpenHandles(), 0);
+  }
+}
+
+TEST_F(DialogTest, DialogMovedOnAFullWorkDriveLeavesNothingBehind) {
+  Paint(m, 4);
+  const Screen background = Snap(m);
+  FillWorkDrive(0);
+  OpenDialogFrame(s, 104, 60, 260, 105);
+  SaveScreen(s, 0, 0, 260, 105, kBoxScreen);
+  DrawWindowChrome(s, 260, 105);
+  s.pointer.x = 200;
+  s.pointer.y = 70;
+  QueueDrag(90, 130);
+  m.Queue(0, 0, false);
+  MoveWindow(s);
+  ASSERT_EQ(s.dialogFrame.x, 194);
+  ASSERT_EQ(s.dialogFrame.y, 190);
+  EXPECT_EQ(Snap(m), background) << "the old place is restored";
+  // As a dialog does after the move: save at the new place and draw there.
+  SaveScreen(s, 0, 0, 260, 105, kBoxScreen);
+  DrawWindowChrome(s, 260, 105);
+  QueueClick();
+  MessageBox(s, kFull);
+  RestoreScreen(s, kBoxScreen);
+  EXPECT_EQ(Snap(m), background) << "the new place is restored";
+  EXPECT_FALSE(dos.Exists(s.workFiles[kBoxScreen]));
+  EXPECT_FALSE(dos.Exists(s.workFiles[kBoxMessage]));
+}
+
+// Each step paints a new screen, so bytes that come back from an older
+// save, in State or on the drive, show.
+TEST_F(DialogTest, RestoreGivesBackTheLastSaveWhereverItWent) {
+  struct Step {
+    const char* what;
+    bool full;
+    int x, y, width, height;
+    bool comesBack;
+  };
+  static_assert(KeptWhole(200, 100) && !KeptWhole(631, 400));
+  constexpr Step steps[] = {
+      {"kept in State", true, 13, 21, 37, 15, true},
+      {"the same area to the file", false, 13, 21, 37, 15, true},
+      {"kept in State over that file", true, 100, 50, 200, 100, true},
+      {"too large to keep", true, 0, 0, 631, 400, false},
+      {"to the file again", false, 40, 44, 64, 30, true},
+  };
+  for (int i = 0; i < static_cast<int>(std::size(steps)); ++i) {
+    const Step& step = steps[i];
+    SCOPED_TRACE(step.what);
+    Paint(m, 5 + i);
+    const Screen before = Snap(m);
+    if (step.full)
+      FillWorkDrive(100);
+    else
+      FreeWorkDrive();
+    SaveScreen(s, step.x, step.y, step.width, step.height, kBoxScreen);
+    EXPECT_EQ(dos.Exists(s.workFiles[kBoxScreen]), !step.full);
+    Scribble(m, 4 + step.x, step.y, step.width, step.height);
+    const Screen scribbled = Snap(m);
+    RestoreScreen(s, kBoxScreen);
+    EXPECT_EQ(Snap(m), step.comesBack ? before : scribbled);
   }
 }
 
