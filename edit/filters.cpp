@@ -27,7 +27,7 @@ uint8_t LimitY(int y) { return static_cast<uint8_t>(y < 0 ? 0 : (y > 255 ? 255 :
 // The next row's buffer is the oldest one: the window moves on without a
 // byte copied.
 template <size_t N>
-void MoveWindow(uint8_t* (&window)[N]) {
+void SlideWindow(uint8_t* (&window)[N]) {
   std::rotate(window, window + 1, window + N);
 }
 
@@ -98,7 +98,7 @@ void Blur(State& s) {
       BlurRow(window, out, width);
       WriteEditRow(s, pass, out);
       CountEditRow(s, pass);
-      MoveWindow(window);
+      SlideWindow(window);
     }
     BlurBorderRow(window[1], out, width);  // the last row
     WriteEditRow(s, pass, out);
@@ -124,7 +124,7 @@ void Sharpen(State& s) {
       SharpenRow(window, out, width);
       WriteEditRow(s, pass, out);
       CountEditRow(s, pass);
-      MoveWindow(window);
+      SlideWindow(window);
     }
     WriteEditRow(s, pass, window[2]);  // rows height - 2 and height - 1
     WriteEditRow(s, pass, window[3]);

@@ -2,6 +2,8 @@
 
 #include <iterator>
 
+#include "edit/filters.h"
+#include "edit/mirror_flip.h"
 #include "files/open_save.h"
 #include "files/work_image.h"
 #include "shell/entry.h"
@@ -23,15 +25,10 @@ void PageSetup(State&) {}
 void ColorPrint(State&) {}
 void Preferences(State&) {}
 void TypeTool(State&) {}
-void Undo(State&) {}
-void Mirror(State&) {}
-void FlipVertical(State&) {}
 void Reduction(State&) {}
 void CanvasSize(State&) {}
 void Gamma(State&) {}
 void Tuning(State&) {}
-void Blur(State&) {}
-void Sharpen(State&) {}
 // Part of the picture-present state: the print settings' defaults.
 void SetPrintDefaults(State&) {}
 // The floating text's start under window point (100, 200), drawn.
@@ -79,22 +76,22 @@ constexpr CommandHandler kCommands[] = {
     {kColorPrint, later::ColorPrint},
     {kPreferences, later::Preferences},
     {kQuit, QuitItem},
-    {kUndo, later::Undo},
+    {kUndo, Undo},
     {kCut, NeverEnabled},
     {kCopy, NeverEnabled},
     {kPaste, NeverEnabled},
     {kText, later::TypeTool},
     {kDefinePattern, NeverEnabled},
     {kTakeSnapshot, NeverEnabled},
-    {kMirror, later::Mirror},
-    {kFlipVertical, later::FlipVertical},
+    {kMirror, Mirror},
+    {kFlipVertical, FlipVertical},
     {kReduction, later::Reduction},
     {kCanvasSize, later::CanvasSize},
     {kGamma, later::Gamma},
     {kTuning, later::Tuning},
     {kHistogram, NeverEnabled},
-    {kBlur, later::Blur},
-    {kSharpen, later::Sharpen},
+    {kBlur, Blur},
+    {kSharpen, Sharpen},
 };
 
 constexpr bool CommandsInOrder() {

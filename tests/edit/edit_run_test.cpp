@@ -1,0 +1,171 @@
+// The real program on the headless machine: a picture opened through the
+// file dialog, every edit run from its menu, and the picture saved after
+// each one. The expected rows come from the arithmetic written out plainly
+// here, picture at a time, not from the program's streaming code.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "data/sharpen_curve.h"
+#include "tests/support/run_lmr.h"
+
+namespace lmr {
+namespace {
+
+using test::ReadFile;
+
+struct Picture {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> y;  // y[row * width + x]
+  std::vector<int8_t> c;
+  uint8_t& Y(int x, int r) { return y[r * width + x]; }
+  int8_t& C(int x, int r) { return c[r * width + x]; }
+};
+
+// Odd width, so Mirror keeps each C byte with its pixel; steep enough that
+// Sharpen's taps see differences of every size.
+Picture MakePicture(int width, int height) {
+  Picture p{width, height, std::vector<uint8_t>(width * height), std::vector<int8_t>(width * height)};
+  for (int r = 0; r < height; ++r)
+    for (int x = 0; x < width; ++x) {
+      p.Y(x, r) = static_cast<uint8_t>((x * 37 + r * 53 + (x * r) % 7 * 9) % 256);
+      p.C(x, r) = static_cast<int8_t>((x * 29 + r * 17) % 200 - 100);
+    }
+  return p;
+}
+
+std::string Zpx(const Picture& p) {
+  std::string zpx = "ZPX \x03X";
+  zpx += static_cast<char>(p.width >> 8);
+  zpx += static_cast<char>(p.width);
+  zpx += "     Y";
+  zpx += static_cast<char>(p.height >> 8);
+  zpx += static_cast<char>(p.height);
+  zpx += "     A";
+  zpx += '\0';
+  zpx += "      ";
+  for (int i = 0; i < p.width * p.height; ++i) {
+    zpx += static_cast<char>(p.y[i]);
+    zpx += static_cast<char>(p.c[i]);
+  }
+  return zpx;
+}
+
+Picture Mirrored(Picture p) {
+  Picture out = p;
+  for (int r = 0; r < p.height; ++r)
+    for (int x = 0; x < p.width; ++x) {
+      out.Y(x, r) = p.Y(p.width - 1 - x, r);
+      const int from = p.width % 2 ? p.width - 1 - x : p.width - 1 - (x ^ 1);
+      out.C(x, r) = p.C(from, r);
+    }
+  return out;
+}
+
+Picture Flipped(Picture p) {
+  Picture out = p;
+  for (int r = 0; r < p.height; ++r)
+    for (int x = 0; x < p.width; ++x) {
+      out.Y(x, r) = p.Y(x, p.height - 1 - r);
+      out.C(x, r) = p.C(x, p.height - 1 - r);
+    }
+  return out;
+}
+
+Picture Blurred(Picture p) {
+  Picture out = p;
+  const int w = p.width, h = p.height;
+  for (int r = 0; r < h; ++r)
+    for (int x = 0; x < w; ++x) {
+      const bool edgeRow = r == 0 || r == h - 1, edgeColumn = x == 0 || x == w - 1;
+      if (edgeRow && edgeColumn) continue;
+      if (edgeRow) {
+        out.Y(x, r) = static_cast<uint8_t>((p.Y(x - 1, r) + 2 * p.Y(x, r) + p.Y(x + 1, r)) / 4);
+      } else if (edgeColumn) {
+        out.Y(x, r) = static_cast<uint8_t>((p.Y(x, r - 1) + 2 * p.Y(x, r) + p.Y(x, r + 1)) / 4);
+      } else {
+        const int sum = 4 * p.Y(x, r) +
+                        2 * (p.Y(x, r - 1) + p.Y(x, r + 1) + p.Y(x - 1, r) + p.Y(x + 1, r)) +
+                        p.Y(x - 1, r - 1) + p.Y(x + 1, r - 1) + p.Y(x - 1, r + 1) +
+                        p.Y(x + 1, r + 1);
+        out.Y(x, r) = static_cast<uint8_t>((sum + 8) / 16);
+      }
+    }
+  return out;
+}
+
+int Push(int d) { return d < 0 ? -kSharpenCurve[-d] : kSharpenCurve[d]; }
+
+Picture Sharpened(Picture p) {
+  Picture out = p;
+  for (int r = 2; r < p.height - 2; ++r)
+    for (int x = 2; x < p.width - 2; ++x) {
+      const int c = p.Y(x, r);
+      const int v = c + Push(c - p.Y(x, r - 2)) + Push(c - p.Y(x, r + 2)) +
+                    Push(c - p.Y(x + 2, r)) + Push(c - p.Y(x - 2, r));
+      out.Y(x, r) = static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
+    }
+  return out;
+}
+
+// Screen points: the main window stands at x 4; menu titles at y 27, items
+// six rows below their label's top.
+std::string Menu(int titleX, int itemY) {
+  return "click " + std::to_string(titleX) + " 27\nclick " + std::to_string(titleX + 10) + " " +
+         std::to_string(itemY + 6) + "\n";
+}
+const std::string kEditUndo = Menu(78, 40);
+const std::string kMirror = Menu(134, 40);
+const std::string kFlip = Menu(134, 56);
+const std::string kBlur = Menu(198, 40);
+const std::string kSharpen = Menu(198, 56);
+
+std::string SaveAs(const std::string& name) {
+  return "click 30 27\nclick 40 116\nclick 304 90\ntype " + name + "\nkey 13\n";
+}
+
+TEST(EditRun, EveryEditFromItsMenuSavesTheExpectedRows) {
+  test::TempDir dir;
+  const std::string work = dir.Make("work");
+  const std::string pictures = dir.Make("pictures");
+  const Picture start = MakePicture(9, 7);
+  test::WriteFile(pictures + "/PIC.ZPX", Zpx(start));
+
+  struct Step {
+    const char* name;
+    std::string script;
+    Picture expected;
+  };
+  const Picture mirrored = Mirrored(start);
+  const Picture flipped = Flipped(mirrored);
+  const Picture blurred = Blurred(flipped);
+  const Picture sharpened = Sharpened(blurred);
+  const std::vector<Step> steps = {
+      {"MIRROR.ZPX", kMirror, mirrored},
+      {"FLIP.ZPX", kFlip, flipped},
+      {"BLUR.ZPX", kBlur, blurred},
+      {"UNDO1.ZPX", kEditUndo, flipped},
+      {"UNDO2.ZPX", kEditUndo, blurred},
+      {"SHARPEN.ZPX", kSharpen, sharpened},
+  };
+
+  std::string script = "click 30 27\nclick 40 62\nclick 304 90\ntype PIC.ZPX\nkey 13\n";
+  for (const Step& step : steps) script += step.script + SaveAs(step.name);
+  script += "halt\n";
+  const test::LmrRun run =
+      test::RunLmr({"A:"}, {{"LMR_DRIVE_A", work}, {"LMR_DRIVE_C", pictures}}, script, pictures);
+  ASSERT_EQ(run.status, 0) << run.err;
+
+  for (const Step& step : steps)
+    EXPECT_TRUE(ReadFile(pictures + "/" + step.name) == Zpx(step.expected))
+        << step.name << " differs from the expected rows";
+  EXPECT_EQ(ReadFile(pictures + "/PIC.ZPX"), Zpx(start)) << "the opened file is left alone";
+}
+
+}  // namespace
+}  // namespace lmr
