@@ -35,9 +35,7 @@ constexpr rig::Case kFileCommandCases[] = {
      .room = 0,
      .command = kOpen,
      .steps = {kNameField, "type BIG.ZPX\n", kEnter},
-     .message = &kWorkDriveFull,
-     .knownFault = "a message box on a full work drive stays painted on the screen after its "
-                   "OK: its screen save, BOX00003.TMP, did not fit"},
+     .message = &kWorkDriveFull},
     {.name = "SaveAsOntoTheFullWorkDrive",
      .trouble = Trouble::kWorkFull,
      .room = kSomeRoom,
