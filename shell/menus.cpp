@@ -4,6 +4,7 @@
 
 #include "edit/filters.h"
 #include "edit/mirror_flip.h"
+#include "edit/tuning.h"
 #include "files/open_save.h"
 #include "files/work_image.h"
 #include "shell/entry.h"
@@ -28,7 +29,6 @@ void TypeTool(State&) {}
 void Reduction(State&) {}
 void CanvasSize(State&) {}
 void Gamma(State&) {}
-void Tuning(State&) {}
 // Part of the picture-present state: the print settings' defaults.
 void SetPrintDefaults(State&) {}
 // The floating text's start under window point (100, 200), drawn.
@@ -88,7 +88,7 @@ constexpr CommandHandler kCommands[] = {
     {kReduction, later::Reduction},
     {kCanvasSize, later::CanvasSize},
     {kGamma, later::Gamma},
-    {kTuning, later::Tuning},
+    {kTuning, Tuning},
     {kHistogram, NeverEnabled},
     {kBlur, Blur},
     {kSharpen, Sharpen},

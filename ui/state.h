@@ -159,6 +159,16 @@ struct State {
     uint8_t bytes[kPlaneCount * 372 * (500 / 8 + 2)] = {};  // B, R, G, I planes
   };
   KeptScreen keptScreens[2];
+
+  // Parameter Tuning's four settings, the bytes its sliders move; each
+  // opening of the dialog sets them to 128 again. Written by edit/.
+  struct TuningSettings {
+    uint8_t brightness = 128;
+    uint8_t contrast = 128;
+    uint8_t colourGain = 128;
+    uint8_t tint = 128;
+  };
+  TuningSettings tuning;
 };
 
 // The AppFlags helpers: `flags` may combine several bits.
