@@ -144,6 +144,16 @@ struct State {
   // One plane of a saved screen area (at most 82 bytes by 400 rows), so
   // that a save or restore is one file call a plane.
   uint8_t planeBuffer[82 * 400] = {};
+
+  // Parameter Tuning's four settings, the bytes its sliders move; each
+  // opening of the dialog sets them to 128 again. Written by edit/.
+  struct TuningSettings {
+    uint8_t brightness = 128;
+    uint8_t contrast = 128;
+    uint8_t colourGain = 128;
+    uint8_t tint = 128;
+  };
+  TuningSettings tuning;
 };
 
 // The AppFlags helpers: `flags` may combine several bits.
