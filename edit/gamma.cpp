@@ -1,13 +1,10 @@
 #include "edit/gamma.h"
 
-#include "data/startup.h"
 #include "edit/edit_pass.h"
-#include "ui/dialog.h"
+#include "ui/dialog_kit.h"
 #include "ui/draw.h"
 #include "ui/input.h"
-#include "ui/modal.h"
 #include "ui/text.h"
-#include "view/palette16.h"
 
 namespace lmr {
 namespace {
@@ -22,27 +19,23 @@ uint8_t ToneLevel(int p, int level) {
 
 int FloorDiv8(int d) { return d >= 0 ? d / 8 : -((7 - d) / 8); }
 
-constexpr int kDialogWidth = 200;
-constexpr int kDialogHeight = 130;
-
-// In the order the modal wait tests them; the dialog acts on the index.
-enum GammaHit : uint8_t { kHitClose, kHitCancel, kHitOk, kHitSlider, kHitTitle };
-constexpr HitRect kGammaHits[] = {
-    {3, 3, 20, 20, nullptr},       // close box
-    {110, 90, 180, 112, nullptr},  // Cancel
-    {20, 90, 90, 112, nullptr},    // OK
-    {44, 60, 156, 74, nullptr},    // slider
-    {21, 3, 200, 20, nullptr},     // title bar: moves the dialog
+// Nothing of the dialog outlives it: the knob starts at the straight line
+// at every opening.
+struct GammaDialog {
+  int p = kIdentityCurve;
+  bool ok = false;
 };
-static_assert(AllInside(kGammaHits, kDialogWidth, kDialogHeight));
+
+constexpr DialogPlace kGammaPlace{100, 60, 200, 130};
+static_assert(FitsScreen(kGammaPlace));
 
 constexpr TextItem kGammaTexts[] = {
     {75, 6, 0, "Gamma"}, {20, 38, 0, "Bright"},  {140, 38, 0, "Dark"},
     {48, 98, 0, "OK"},   {122, 98, 0, "Cancel"},
 };
 
-// The slider: a line with a tick at each end and at the identity, and a
-// knob under it that steps 8 pixels a position.
+// The slider: a line with a tick at each end and at the straight line, and
+// a knob under it that steps 8 pixels a position.
 constexpr int kLineX = 44;
 constexpr int kLineY = 60;
 constexpr int kLineLength = 113;
@@ -60,12 +53,13 @@ constexpr int kKnobAreaWidth = 121;
 constexpr int kKnobAreaHeight = 10;
 
 constexpr int KnobX(int p) { return kKnobX + kKnobStep * p; }
-// The knob's triangle is 7 pixels wide, its tip 3 right of the cell's edge.
+// The triangle is 7 pixels wide, its tip 3 right of the glyph's edge.
 static_assert(KnobX(0) + 3 == kTickXs[0] && KnobX(kIdentityCurve) + 3 == kTickXs[1] &&
               KnobX(kLastKnob) + 3 == kTickXs[2]);
 static_assert(kLineX + kLineLength - 1 == kTickXs[2]);
 static_assert(kKnobAreaX <= KnobX(0) && KnobX(kLastKnob) + 8 <= kKnobAreaX + kKnobAreaWidth);
-static_assert(kKnobAreaX + kKnobAreaWidth <= kDialogWidth && kKnobY + 12 <= kDialogHeight);
+static_assert(kKnobAreaX + kKnobAreaWidth <= kGammaPlace.width &&
+              kKnobY + 12 <= kGammaPlace.height);
 
 struct Button {
   int x, y, width, height;
@@ -79,70 +73,54 @@ void MoveKnob(State& s, int p) {
   DrawKnob(s, p);
 }
 
-void DrawGammaDialog(State& s, int p) {
-  DrawWindowChrome(s, kDialogWidth, kDialogHeight);
+// Everything inside the chrome.
+void DrawGammaDialog(State& s, GammaDialog& d) {
   HLine(s, kLineX, kLineY, kLineLength, 0);
   for (int x : kTickXs) VLine(s, x, kTickY, kTickLength, 0);
   for (const Button& b : kButtons) RaisedButton(s, b.x, b.y, b.width, b.height);
   DrawTextList(s, MakeTextList(kGammaTexts));
-  DrawKnob(s, p);
+  DrawKnob(s, d.p);
 }
 
 // Follows the pointer from the press while the button is held; the knob
 // and the preview go along at every change of position.
-void DragSlider(State& s, int& p) {
-  const int x0 = s.pointer.x;
-  const int p0 = p;
+DialogStep DragSlider(State& s, GammaDialog& d, Point) {
+  const int x0 = s.pointer.x;  // screen x: the pointer may leave the dialog
+  const int p0 = d.p;
   for (MouseState m = ReadMouse(s); m.left; m = ReadMouse(s)) {
-    const int q = DraggedKnob(p, p0, x0, m.x);
-    if (q == p) continue;
-    p = q;
-    MoveKnob(s, p);
-    PreviewGamma(s, p);
+    const int q = DraggedKnob(d.p, p0, x0, m.x);
+    if (q == d.p) continue;
+    d.p = q;
+    MoveKnob(s, d.p);
+    PreviewGamma(s, d.p);
   }
+  return DialogStep::kGoesOn;
 }
 
-// The dialog at its new place: the screen beneath it saved, drawn anew.
-void MoveGammaDialog(State& s, int p) {
-  MoveWindow(s);
-  SaveScreen(s, 0, 0, kDialogWidth, kDialogHeight, kBoxScreen);
-  DrawGammaDialog(s, p);
+DialogStep ChooseOk(State&, GammaDialog& d, Point) {
+  d.ok = true;
+  return DialogStep::kEnds;
 }
 
-// The knob's position when OK was pressed, or -1 for the close box and
-// Cancel.
-int RunGammaDialog(State& s) {
-  int p = kIdentityCurve;
-  DrawGammaDialog(s, p);
-  for (;;) {
-    switch (ModalWait(s, MakeHitList(kGammaHits)).index) {
-      case kHitClose:
-      case kHitCancel:
-        return -1;
-      case kHitOk:
-        return p;
-      case kHitSlider:
-        DragSlider(s, p);
-        break;
-      case kHitTitle:
-        MoveGammaDialog(s, p);
-        break;
-      default:
-        break;
-    }
-  }
-}
+constexpr DialogHit<GammaDialog> kGammaHits[] = {
+    CloseBoxHit<GammaDialog>(EndDialog<GammaDialog>),
+    {110, 90, 180, 112, EndDialog<GammaDialog>},  // Cancel
+    {20, 90, 90, 112, ChooseOk},
+    {44, 60, 156, 74, DragSlider},
+    TitleBarHit<GammaDialog, DrawGammaDialog>(kGammaPlace.width),
+};
+static_assert(HitsInside(kGammaHits, kGammaPlace.width, kGammaPlace.height));
 
 }  // namespace
 
 void Gamma(State& s) {
-  OpenDialogFrame(s, s.mainFrame.x + 100, s.mainFrame.y + 60, kDialogWidth, kDialogHeight);
-  SaveScreen(s, 0, 0, kDialogWidth, kDialogHeight, kBoxScreen);
-  const int chosen = RunGammaDialog(s);
-  if (chosen >= 0) ApplyToneCurve(s, chosen);
-  LoadDisplayModePalette(s);
-  RestoreScreen(s, kBoxScreen);
-  UseMainFrame(s);
+  GammaDialog d;
+  OpenDialog(s, kGammaPlace);
+  DrawGammaDialog(s, d);
+  RunDialog(s, d, kGammaHits);
+  if (d.ok) ApplyToneCurve(s, d.p);
+  RestoreDisplayPalette(s);
+  CloseDialog(s);
 }
 
 void ApplyToneCurve(State& s, int p) {
@@ -185,13 +163,6 @@ void PreviewGamma(State& s, int p) {
     const PaletteEntry& e = preview.palette[k];
     s.machine->SetPaletteEntry(k, e.r, e.g, e.b);
   }
-}
-
-void LoadDisplayModePalette(State& s) {
-  if (s.displayMode == 1)
-    LoadColourPalette(s);
-  else
-    LoadPalette(s, s.option == 'N' ? kAlternativePalette : kGreyPalette);
 }
 
 int DraggedKnob(int p, int p0, int x0, int x) {

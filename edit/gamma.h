@@ -32,10 +32,8 @@ struct GammaPreview {
 };
 GammaPreview GammaPreviewPalette(const State& s, int p);
 // Loads that preview; the picture's palette itself is never changed.
+// Leaving the dialog undoes it with RestoreDisplayPalette (ui/dialog_kit.h).
 void PreviewGamma(State& s, int p);
-// The palette of the display mode back in the hardware: the picture's in
-// "16 Color", the start-up palette in "B/W Minute".
-void LoadDisplayModePalette(State& s);
 
 // The knob after a drag from (x0, p0) to x: one position per 8 pixels,
 // rounded toward the left, so any step left moves it and a step right of

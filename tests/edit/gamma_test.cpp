@@ -8,6 +8,7 @@
 
 #include "data/startup.h"
 #include "tests/files/work_image_fixture.h"
+#include "ui/dialog_kit.h"
 #include "ui/draw.h"
 
 namespace lmr {
@@ -109,6 +110,16 @@ class GammaTest : public test::files::WorkImageFixture {
     m.Queue(0, 0, false);
     px = x;
     py = y;
+  }
+  // Presses the title bar and lets go after one move by (dx, dy).
+  void QueueTitleDrag(int dx, int dy) {
+    const int x = 104 + 100, y = 60 + 10;
+    QueueMove(x, y);
+    m.Queue(0, 0, true, 2);
+    m.Queue(dx, dy, true);
+    m.Queue(0, 0, false);
+    px = x + dx;
+    py = y + dy;
   }
   // Dialog points in screen coordinates: the dialog stands at (104, 60).
   void QueueDialogClick(int x, int y) { QueueClick(104 + x, 60 + y); }
@@ -253,7 +264,7 @@ TEST_F(GammaTest, CancelAndCloseBoxLeaveEverythingAndRestoreThePalette) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     s.displayMode = c.displayMode;
-    LoadDisplayModePalette(s);
+    RestoreDisplayPalette(s);
     const Bytes current = WorkBytes(kBoxImage), previous = WorkBytes(kBoxPrevious);
     const test::Screen screen = m.Snap();
     const uint16_t flags = s.appFlags;
@@ -269,6 +280,54 @@ TEST_F(GammaTest, CancelAndCloseBoxLeaveEverythingAndRestoreThePalette) {
     EXPECT_TRUE(m.Snap() == screen) << "the screen beneath the dialog is back";
     EXPECT_EQ(s.frame, &s.mainFrame);
   }
+}
+
+TEST_F(GammaTest, DrawsTheDialogAsTabled) {
+  QueueDialogClick(140, 100);
+  Gamma(s);
+  struct Pixel {
+    int x, y, colour;
+  };
+  constexpr Pixel pixels[] = {
+      {43, 60, 14}, {44, 60, 0},   {156, 60, 0},  {157, 60, 14},  // the line
+      {44, 56, 0},  {100, 55, 14}, {100, 56, 0},  {100, 59, 0},   {156, 57, 0}, {101, 57, 14},
+      {100, 66, 6}, {97, 69, 6},   {103, 69, 6},  {104, 69, 14},  {96, 69, 14},  // the knob at 7
+      {40, 95, 8},  {20, 90, 0},   {89, 113, 0},  {89, 114, 14},                 // OK
+      {115, 95, 8}, {110, 90, 0},  {179, 113, 0}, {180, 100, 14},                // Cancel
+      {30, 10, 15}, {5, 5, 10},  // title bar, close box
+  };
+  for (const Pixel& p : pixels)
+    EXPECT_EQ(AtLastPress(104 + p.x, 60 + p.y), p.colour) << p.x << ", " << p.y;
+  struct Label {
+    const char* text;
+    int x, y;
+  };
+  constexpr Label labels[] = {
+      {"Gamma", 75, 6}, {"Bright", 20, 38}, {"Dark", 140, 38}, {"OK", 48, 98}, {"Cancel", 122, 98}};
+  for (const Label& l : labels) {
+    int inked = 0;
+    for (int y = 0; y < 12; ++y)
+      for (int x = 0; x < 8 * static_cast<int>(std::strlen(l.text)); ++x)
+        inked += AtLastPress(104 + l.x + x, 60 + l.y + y) == 0;
+    EXPECT_GT(inked, 4 * static_cast<int>(std::strlen(l.text))) << l.text;
+  }
+}
+
+// A move by the title bar draws the dialog anew at its place, knob where
+// it was, and the close puts back what lay beneath both places.
+TEST_F(GammaTest, TitleBarMovesTheDialogWithItsKnob) {
+  const test::Screen screen = m.Snap();
+  QueueKnobDrag({-8});
+  QueueTitleDrag(40, 24);
+  QueueClick(104 + 40 + 140, 60 + 24 + 100);  // Cancel at the new place
+  Gamma(s);
+  const int tip = 104 + 40 + 41 + 3, tipY = 60 + 24 + 62 + 4;
+  EXPECT_EQ(AtLastPress(tip + 8 * 6, tipY), 6);
+  EXPECT_EQ(AtLastPress(tip + 8 * 7, tipY), 14);
+  EXPECT_EQ(AtLastPress(104 + 40 + 1, 60 + 24 + 1), 12) << "the chrome at the new place";
+  EXPECT_FALSE(AnyFlag(s, kSwapPending));
+  EXPECT_TRUE(m.Snap() == screen);
+  EXPECT_EQ(s.frame, &s.mainFrame);
 }
 
 }  // namespace
