@@ -141,7 +141,7 @@ void ApplyToneCurve(State& s, int p) {
 GammaPreview GammaPreviewPalette(const State& s, int p) {
   GammaPreview out{};
   if (s.option == 'N' || p < 0 || p > kLastKnob) return out;
-  if (s.displayMode == 1) {
+  if (s.displayMode != 0) {
     for (int k = 0; k < kColourEntries; ++k) {
       const PaletteEntry& e = s.colour.palette[k];
       out.palette[k] = {ToneLevel(p, e.r), ToneLevel(p, e.g), ToneLevel(p, e.b), e.unused};

@@ -18,7 +18,9 @@ namespace lmr {
 void Gamma(State& s);
 
 // Writes every row of the work image to the previous-image file with each
-// Y byte through curve p and the C bytes as they were (the edit pass).
+// Y byte through curve p and the C bytes as they were, and sets
+// SwapPending (the edit pass). A full work drive is told and leaves both
+// pictures, their sizes and the flags as they were.
 void ApplyToneCurve(State& s, int p);
 
 // What the preview of curve p loads: entries 0 to count - 1 of `palette`.

@@ -313,6 +313,25 @@ TEST_F(GammaTest, DrawsTheDialogAsTabled) {
   }
 }
 
+TEST_F(GammaTest, FullWorkDriveLosesNothing) {
+  const Bytes current = WorkBytes(kBoxImage), previous = WorkBytes(kBoxPrevious);
+  dos.Limit("A:\\BOX00006", 10);
+  QueueKnobDrag({-8});
+  QueueOk();
+  QueueDismiss();
+  Gamma(s);
+  // The message box opens over the dialog, placed by the dialog's frame.
+  EXPECT_EQ(m.buzzerOns, 1);
+  EXPECT_EQ(AtLastPress(104 + 45 + 8, 60 + 70 + 8), 12);
+  EXPECT_EQ(WorkBytes(kBoxImage), current);
+  EXPECT_EQ(WorkBytes(kBoxPrevious), previous);
+  EXPECT_FALSE(AnyFlag(s, kSwapPending));
+  EXPECT_EQ(s.image.previousWidth, 10);
+  EXPECT_EQ(s.image.previousHeight, 5);
+  EXPECT_TRUE(Same(Hardware(), kGreyPalette));
+  EXPECT_EQ(dos.OpenHandles(), 0);
+}
+
 // A move by the title bar draws the dialog anew at its place, knob where
 // it was, and the close puts back what lay beneath both places.
 TEST_F(GammaTest, TitleBarMovesTheDialogWithItsKnob) {
