@@ -30,13 +30,13 @@ struct DialogHit {
   constexpr bool Contains(Point p) const { return x1 <= p.x && p.x < x2 && y1 <= p.y && p.y < y2; }
 };
 
-// Every rectangle non-empty and inside a window of the given size, every
-// action present: for a static_assert on each table.
+// Every rectangle non-empty and inside a window of the given size: for a
+// static_assert on each table. Actions are not asked about: the address of
+// an instantiated template is no constant in every build.
 template <typename D, std::size_t N>
 constexpr bool HitsInside(const DialogHit<D> (&table)[N], int width, int height) {
   for (const DialogHit<D>& h : table)
-    if (h.x1 < 0 || h.y1 < 0 || h.x2 > width || h.y2 > height || h.x1 >= h.x2 || h.y1 >= h.y2 ||
-        h.action == nullptr)
+    if (h.x1 < 0 || h.y1 < 0 || h.x2 > width || h.y2 > height || h.x1 >= h.x2 || h.y1 >= h.y2)
       return false;
   return true;
 }
@@ -50,14 +50,15 @@ const DialogHit<D>* FirstHit(const DialogHit<D> (&table)[N], Point p) {
 }
 
 // Waits for clicks and runs the action of the first rectangle that
-// contains each; a click outside them all is ignored. Returns when an
-// action says kEnds.
+// contains each; a click outside them all, or in an entry without an
+// action, is ignored. Returns when an action says kEnds.
 template <typename D, std::size_t N>
 void RunDialog(State& s, D& d, const DialogHit<D> (&table)[N]) {
   for (;;) {
     const Point click = WaitForClick(s);
     const DialogHit<D>* hit = FirstHit(table, click);
-    if (hit != nullptr && hit->action(s, d, click) == DialogStep::kEnds) return;
+    if (hit != nullptr && hit->action != nullptr && hit->action(s, d, click) == DialogStep::kEnds)
+      return;
   }
 }
 

@@ -58,8 +58,6 @@ static_assert(HitsInside(kTable, kWidth, kHeight));
 static_assert(!HitsInside(kTable, 99, kHeight));
 constexpr DialogHit<Probe> kEmpty[] = {{10, 10, 10, 20, A}};
 static_assert(!HitsInside(kEmpty, kWidth, kHeight));
-constexpr DialogHit<Probe> kNoAction[] = {{10, 10, 20, 20, nullptr}};
-static_assert(!HitsInside(kNoAction, kWidth, kHeight));
 
 // Different in every plane and neighbouring byte.
 void Paint(test::FakeMachine& m) {
