@@ -58,10 +58,6 @@ void ClearAllPlanes(State& s) {
 
 }  // namespace
 
-void LoadStartupPalette(State& s) {
-  LoadPalette(s, s.option == 'N' ? kAlternativePalette : kGreyPalette);
-}
-
 void LoadGreyPalette(State& s) { LoadPalette(s, kGreyPalette); }
 
 bool CheckCommandLine(State& s, const char* tail) {

@@ -25,7 +25,6 @@ void ExitCleanUp(State& s);
 // The File menu's Quit and the host's close request: clean up, exit 0.
 [[noreturn]] void QuitProgram(State& s);
 
-void LoadStartupPalette(State& s);
 void LoadGreyPalette(State& s);
 
 // The Quit confirmation box; true when OK was chosen.

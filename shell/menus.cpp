@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "edit/filters.h"
+#include "edit/gamma.h"
 #include "edit/mirror_flip.h"
 #include "edit/tuning.h"
 #include "files/open_save.h"
@@ -28,7 +29,6 @@ void Preferences(State&) {}
 void TypeTool(State&) {}
 void Reduction(State&) {}
 void CanvasSize(State&) {}
-void Gamma(State&) {}
 // Part of the picture-present state: the print settings' defaults.
 void SetPrintDefaults(State&) {}
 // The floating text's start under window point (100, 200), drawn.
@@ -87,7 +87,7 @@ constexpr CommandHandler kCommands[] = {
     {kFlipVertical, FlipVertical},
     {kReduction, later::Reduction},
     {kCanvasSize, later::CanvasSize},
-    {kGamma, later::Gamma},
+    {kGamma, Gamma},
     {kTuning, Tuning},
     {kHistogram, NeverEnabled},
     {kBlur, Blur},

@@ -1,6 +1,5 @@
 #include "ui/dialog_kit.h"
 
-#include "data/startup.h"
 #include "ui/draw.h"
 
 namespace lmr {
@@ -26,7 +25,7 @@ void RestoreDisplayPalette(State& s) {
   if (s.displayMode != 0)
     LoadPalette(s, s.colour.palette);
   else
-    LoadPalette(s, s.option == 'N' ? kAlternativePalette : kGreyPalette);
+    LoadStartupPalette(s);
 }
 
 }  // namespace lmr

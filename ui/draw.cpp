@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "data/startup.h"
 #include "ui/machine.h"
 
 namespace lmr {
@@ -122,6 +123,10 @@ void DrawIcon(State& s, int x, int y, const Icon& icon) {
 
 void LoadPalette(State& s, const Palette& palette) {
   for (int k = 0; k < 16; ++k) s.machine->SetPaletteEntry(k, palette[k].r, palette[k].g, palette[k].b);
+}
+
+void LoadStartupPalette(State& s) {
+  LoadPalette(s, s.option == 'N' ? kAlternativePalette : kGreyPalette);
 }
 
 }  // namespace lmr

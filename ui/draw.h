@@ -20,5 +20,8 @@ void RaisedButton(State& s, int x, int y, int width, int height);
 // Icon pixels that are 1 become colour 0; the others stay as they were.
 void DrawIcon(State& s, int x, int y, const Icon& icon);
 void LoadPalette(State& s, const Palette& palette);
+// The palette chosen at start-up: the grey one, or the alternative one
+// under the "N" option.
+void LoadStartupPalette(State& s);
 
 }  // namespace lmr

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "data/sharpen_curve.h"
+#include "data/tone_curves.h"
 #include "tests/support/run_lmr.h"
 
 namespace lmr {
@@ -113,6 +114,27 @@ Picture Sharpened(Picture p) {
   return out;
 }
 
+Picture Gammaed(Picture p, int position) {
+  const auto& curve = kToneCurves[position];
+  for (uint8_t& v : p.y) {
+    const int segment = v / 16, i = v % 16;
+    v = static_cast<uint8_t>(curve[segment] + i * (curve[segment + 1] - curve[segment]) / 16);
+  }
+  return p;
+}
+
+// Brightness and Contrast only: the chroma passes unchanged with Color Gain
+// and Tint at 128.
+Picture Tuned(Picture p, int brightness, int contrast) {
+  const int offset = (brightness - 128) >> 1;
+  const int gain = contrast + 128;
+  for (uint8_t& v : p.y) {
+    const int t = (v * gain >> 8) + offset;
+    v = static_cast<uint8_t>(t < 0 ? 0 : (t > 255 ? 255 : t));
+  }
+  return p;
+}
+
 // Screen points: the main window stands at x 4; menu titles at y 27, items
 // six rows below their label's top.
 std::string Menu(int titleX, int itemY) {
@@ -122,11 +144,28 @@ std::string Menu(int titleX, int itemY) {
 const std::string kEditUndo = Menu(78, 40);
 const std::string kMirror = Menu(134, 40);
 const std::string kFlip = Menu(134, 56);
+const std::string kGamma = Menu(134, 116);
+const std::string kTuning = Menu(134, 132);
 const std::string kBlur = Menu(198, 40);
 const std::string kSharpen = Menu(198, 56);
 
 std::string SaveAs(const std::string& name) {
   return "click 30 27\nclick 40 116\nclick 304 90\ntype " + name + "\nkey 13\n";
+}
+
+// Gamma's dialog stands at screen 104, 60: two knob steps to the right
+// (16 pixels from the press), then OK.
+constexpr char kGammaToNine[] =
+    "move 164 126\npress\nmove 180 126\nrelease\n"
+    "click 154 160\n";
+// Tuning's dialog stands at screen 104, 60: Brightness up ten steps,
+// Contrast dragged 10 pixels right (+40), then OK.
+std::string TuningScript() {
+  std::string s;
+  for (int i = 0; i < 10; ++i) s += "click 352 110\n";
+  s += "move 284 140\npress\nmove 294 140\nrelease\n";
+  s += "click 184 234\n";
+  return s;
 }
 
 TEST(EditRun, EveryEditFromItsMenuSavesTheExpectedRows) {
@@ -145,6 +184,7 @@ TEST(EditRun, EveryEditFromItsMenuSavesTheExpectedRows) {
   const Picture flipped = Flipped(mirrored);
   const Picture blurred = Blurred(flipped);
   const Picture sharpened = Sharpened(blurred);
+  const Picture gammaed = Gammaed(sharpened, 9);
   const std::vector<Step> steps = {
       {"MIRROR.ZPX", kMirror, mirrored},
       {"FLIP.ZPX", kFlip, flipped},
@@ -152,6 +192,8 @@ TEST(EditRun, EveryEditFromItsMenuSavesTheExpectedRows) {
       {"UNDO1.ZPX", kEditUndo, flipped},
       {"UNDO2.ZPX", kEditUndo, blurred},
       {"SHARPEN.ZPX", kSharpen, sharpened},
+      {"GAMMA.ZPX", kGamma + kGammaToNine, gammaed},
+      {"TUNING.ZPX", kTuning + TuningScript(), Tuned(gammaed, 138, 168)},
   };
 
   std::string script = "click 30 27\nclick 40 62\nclick 304 90\ntype PIC.ZPX\nkey 13\n";
