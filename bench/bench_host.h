@@ -5,7 +5,11 @@
 #include <random>
 #include <string>
 
+#include "files/work_image.h"
+#include "platform/host/host_dos.h"
 #include "platform/host/key_source.h"
+#include "tests/support/fake_machine.h"
+#include "ui/state.h"
 
 namespace lmr::bench {
 
@@ -22,5 +26,62 @@ inline std::filesystem::path MakeBenchDirectory(const char* prefix) {
   std::filesystem::create_directories(dir);
   return dir;
 }
+
+inline constexpr int kSide = 999;
+
+// Colour gradients with texture, so both display modes see many cells and
+// the filters meet edges of every size.
+inline void PixelAt(int x, int y, uint8_t rgb[3]) {
+  rgb[0] = static_cast<uint8_t>(x * 255 / kSide);
+  rgb[1] = static_cast<uint8_t>((x ^ y) & 0xFF);
+  rgb[2] = static_cast<uint8_t>(y * 255 / kSide);
+}
+
+// A work drive of its own in the temporary directory, gone at exit, mapped
+// as A: and holding a kSide x kSide work image of PixelAt's colours.
+class WorkDrive {
+ public:
+  WorkDrive(const char* prefix) : dir_(MakeBenchDirectory(prefix)), dos_(MapA(dir_), keys_) {
+    s.machine = &machine_;
+    s.dos = &dos_;
+    WritePicture();
+    s.appFlags = kPictureLoaded;
+  }
+  ~WorkDrive() {
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+  }
+
+  State s;
+
+ private:
+  static DriveMap MapA(const std::filesystem::path& dir) {
+    DriveMap map;
+    map.drives[0] = {true, dir.string()};
+    return map;
+  }
+  void WritePicture() {
+    const int handle = dos_.Create(s.workFiles[kBoxImage]);
+    for (int y = 0; y < kSide; ++y) {
+      for (int x = 0; x < kSide; ++x) {
+        uint8_t rgb[3];
+        PixelAt(x, y, rgb);
+        const YcColour c = EncodeRgb(rgb[0], rgb[1], rgb[2]);
+        s.rowBuffer[2 * x] = c.y;
+        s.rowBuffer[2 * x + 1] = static_cast<uint8_t>(ColumnC(c, x));
+      }
+      dos_.Write(handle, s.rowBuffer, 2 * kSide);
+    }
+    dos_.Close(handle);
+    s.image.width = kSide;
+    s.image.height = kSide;
+    s.image.rowLength = 2 * kSide;
+  }
+
+  std::filesystem::path dir_;
+  NoKeys keys_;
+  HostDos dos_;
+  test::FakeMachine machine_;
+};
 
 }  // namespace lmr::bench

@@ -6,13 +6,10 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <string>
 
 #include "bench/bench_host.h"
 #include "files/work_image.h"
-#include "platform/host/host_dos.h"
-#include "tests/support/fake_machine.h"
 #include "ui/state.h"
 #include "view/palette16.h"
 #include "view/render.h"
@@ -21,58 +18,10 @@
 namespace lmr {
 namespace {
 
-constexpr uint16_t kSide = 999;
 
-// A work drive of its own in the temporary directory, gone at exit.
-class Bench {
- public:
-  Bench() : dir_(bench::MakeBenchDirectory("lmr-render-bench-")), dos_(MapA(dir_), keys_) {
-    s.machine = &machine_;
-    s.dos = &dos_;
-    WritePicture();
-    s.appFlags = kPictureLoaded;
-  }
-  ~Bench() {
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
-  }
-
-  State s;
-
- private:
-  static DriveMap MapA(const std::filesystem::path& dir) {
-    DriveMap map;
-    map.drives[0] = {true, dir.string()};
-    return map;
-  }
-  // Colour gradients with some texture, so both modes see many cells.
-  void WritePicture() {
-    const int handle = dos_.Create(s.workFiles[kBoxImage]);
-    for (int y = 0; y < kSide; ++y) {
-      for (int x = 0; x < kSide; ++x) {
-        const YcColour c =
-            EncodeRgb(static_cast<uint8_t>(x * 255 / kSide), static_cast<uint8_t>((x ^ y) & 0xFF),
-                      static_cast<uint8_t>(y * 255 / kSide));
-        s.rowBuffer[2 * x] = c.y;
-        s.rowBuffer[2 * x + 1] = static_cast<uint8_t>(ColumnC(c, x));
-      }
-      dos_.Write(handle, s.rowBuffer, 2 * kSide);
-    }
-    dos_.Close(handle);
-    s.image.width = kSide;
-    s.image.height = kSide;
-    s.image.rowLength = 2 * kSide;
-  }
-
-  std::filesystem::path dir_;
-  bench::NoKeys keys_;
-  HostDos dos_;
-  test::FakeMachine machine_;
-};
-
-Bench& Shared() {
-  static Bench bench;
-  return bench;
+bench::WorkDrive& Shared() {
+  static bench::WorkDrive drive("lmr-render-bench-");
+  return drive;
 }
 
 void Use(State& s, uint8_t mode) {

@@ -64,21 +64,6 @@ void DrawTuning(State& s, TuningDialog&) {
   DrawTextList(s, MakeTextList(kTexts));
 }
 
-// One pass over the picture, row by row in place in one buffer.
-void ApplyTuning(State& s) {
-  const TuningParameters p = DeriveTuning(s.tuning);
-  const int width = s.image.width;
-  const int height = s.image.height;
-  uint8_t* row = s.editRows[0];
-  RunEditPass(s, height, [&](EditPass& pass) {
-    for (int r = 0; r < height; ++r) {
-      ReadEditRow(s, pass, row);
-      TuneRow(p, row, width);
-      WriteEditRow(s, pass, row);
-      CountEditRow(s, pass);
-    }
-  });
-}
 
 // The settings are applied while the dialog is still shown; the swap's
 // redraw shows the result once it has gone.
@@ -116,6 +101,22 @@ TuningParameters DeriveTuning(const State::TuningSettings& t) {
   return {static_cast<int16_t>((t.brightness - 128) >> 1), static_cast<int16_t>(t.contrast + 128),
           static_cast<int16_t>(Scale(saturation, angle)),
           static_cast<int16_t>(Scale(saturation, 256 - angle * angle / 512))};
+}
+
+// One pass over the picture, row by row in place in one buffer.
+void ApplyTuning(State& s) {
+  const TuningParameters p = DeriveTuning(s.tuning);
+  const int width = s.image.width;
+  const int height = s.image.height;
+  uint8_t* row = s.editRows[0];
+  RunEditPass(s, height, [&](EditPass& pass) {
+    for (int r = 0; r < height; ++r) {
+      ReadEditRow(s, pass, row);
+      TuneRow(p, row, width);
+      WriteEditRow(s, pass, row);
+      CountEditRow(s, pass);
+    }
+  });
 }
 
 void TuneRow(const TuningParameters& p, uint8_t* row, int width) {

@@ -28,6 +28,9 @@ struct TuningParameters {
 };
 TuningParameters DeriveTuning(const State::TuningSettings& t);
 
+// The apply of OK: the settings in s.tuning through the edit pass.
+void ApplyTuning(State& s);
+
 // One row of `width` Y/C pairs in place: every Y gets the gain and offset,
 // every group's Cr and Cb the rotation. The last pixel of an odd width has
 // no Cb of its own and is taken with a Cb of 0; nothing past the row is

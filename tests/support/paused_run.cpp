@@ -51,33 +51,8 @@ bool PausedRun::Start(const std::vector<std::string>& args,
                       const std::string& cwd) {
   const std::string scriptPath = scratch_ + "/script";
   WriteFile(scriptPath, script);
-  std::map<std::string, std::string> full = env;
-  for (const char* keep : {"PATH", "HOME"})
-    if (!full.count(keep) && std::getenv(keep)) full[keep] = std::getenv(keep);
-  full["LMR_SCRIPT"] = scriptPath;
-  full["LMR_VIDEO"] = "headless";
-
-  std::vector<std::string> envStrings;
-  for (const auto& [k, v] : full) envStrings.push_back(k + "=" + v);
-  std::vector<char*> envp;
-  for (auto& e : envStrings) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  std::vector<std::string> argStrings{LMR_BINARY};
-  argStrings.insert(argStrings.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& a : argStrings) argv.push_back(a.data());
-  argv.push_back(nullptr);
   const std::string out = scratch_ + "/out", err = scratch_ + "/err";
-
-  pid_ = fork();
-  if (pid_ == 0) {
-    if (chdir(cwd.c_str()) != 0) _exit(126);
-    if (!freopen(out.c_str(), "w", stdout) || !freopen(err.c_str(), "w", stderr) ||
-        !freopen("/dev/null", "r", stdin))
-      _exit(126);
-    execve(argv[0], argv.data(), envp.data());
-    _exit(127);
-  }
+  pid_ = StartLmr(args, env, scriptPath, cwd, out, err);
   return pid_ > 0;
 }
 

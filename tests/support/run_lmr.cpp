@@ -44,14 +44,9 @@ void WriteFile(const std::string& path, const std::string& bytes) {
 
 bool FileExists(const std::string& path) { return std::filesystem::exists(path); }
 
-LmrRun RunLmr(const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
-              const std::string& script, const std::string& cwd) {
-  TempDir io;
-  const std::string scriptPath = io.path() + "/script";
-  const std::string outPath = io.path() + "/out";
-  const std::string errPath = io.path() + "/err";
-  WriteFile(scriptPath, script);
-
+pid_t StartLmr(const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
+               const std::string& scriptPath, const std::string& cwd, const std::string& outPath,
+               const std::string& errPath) {
   std::map<std::string, std::string> full = env;
   for (const char* keep : {"PATH", "HOME"})
     if (!full.count(keep) && std::getenv(keep)) full[keep] = std::getenv(keep);
@@ -79,6 +74,17 @@ LmrRun RunLmr(const std::vector<std::string>& args, const std::map<std::string, 
     execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }
+  return pid;
+}
+
+LmrRun RunLmr(const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
+              const std::string& script, const std::string& cwd) {
+  TempDir io;
+  const std::string scriptPath = io.path() + "/script";
+  const std::string outPath = io.path() + "/out";
+  const std::string errPath = io.path() + "/err";
+  WriteFile(scriptPath, script);
+  const pid_t pid = StartLmr(args, env, scriptPath, cwd, outPath, errPath);
   int wstatus = 0;
   waitpid(pid, &wstatus, 0);
   LmrRun run;

@@ -1,5 +1,7 @@
 // Runs the real lmr on the headless machine, as a user would from a shell.
 #pragma once
+#include <sys/types.h>
+
 #include <map>
 #include <string>
 #include <vector>
@@ -31,6 +33,12 @@ class TempDir {
 // HOME), the script given as text through a file, in the directory cwd.
 LmrRun RunLmr(const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
               const std::string& script, const std::string& cwd);
+
+// Starts `lmr args...` as RunLmr does, the script at scriptPath, its
+// output to the two files, and returns at once with the child's pid.
+pid_t StartLmr(const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
+               const std::string& scriptPath, const std::string& cwd, const std::string& outPath,
+               const std::string& errPath);
 
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& bytes);
