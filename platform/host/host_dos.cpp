@@ -105,9 +105,9 @@ bool HostDos::PathBelow(const std::string& root, const std::string& here,
     const size_t slash = rest.find('/');
     const std::string part(rest.substr(0, slash));
     rest = slash == std::string_view::npos ? "" : rest.substr(slash + 1);
-    if (!ListDirectory(Join(root, parts, parts.size()), root, entries)) return false;
-    const int found = FindEntry(entries, part);
-    if (found < 0 || entries[found].host != part || !entries[found].directory) return false;
+    if (!ListDirectory(Join(root, parts, parts.size()), root, shown_, entries)) return false;
+    const int found = FindHostName(entries, part);
+    if (found < 0 || !entries[found].directory) return false;
     parts.push_back(part);
   }
   return DosForm(root, parts).size() <= kMaxDosDirectory;
@@ -196,7 +196,8 @@ bool HostDos::Descend(Place& place, const std::string& component) {
     return true;
   }
   std::vector<HostEntry> entries;
-  if (!ListDirectory(Join(place.root, place.parts, place.parts.size()), place.root, entries))
+  if (!ListDirectory(Join(place.root, place.parts, place.parts.size()), place.root, shown_,
+                     entries))
     return false;
   const int found = FindEntry(entries, name);
   if (found < 0 || !entries[found].directory) return false;
@@ -207,7 +208,7 @@ bool HostDos::Descend(Place& place, const std::string& component) {
 bool HostDos::Find(const char* name, Target& target) {
   if (!Locate(name, target.place)) return false;
   target.dir = Join(target.place.root, target.place.parts, target.place.parts.size());
-  if (!ListDirectory(target.dir, target.place.root, target.entries)) return false;
+  if (!ListDirectory(target.dir, target.place.root, shown_, target.entries)) return false;
   target.entry = FindEntry(target.entries, target.place.last);
   return true;
 }
@@ -217,9 +218,10 @@ std::string HostDos::DosForm(const std::string& root, const std::vector<std::str
   std::vector<HostEntry> entries;
   for (size_t i = 0; i < parts.size(); ++i) {
     int found = -1;
-    if (ListDirectory(Join(root, parts, i), root, entries)) found = FindEntry(entries, parts[i]);
+    if (ListDirectory(Join(root, parts, i), root, shown_, entries))
+      found = FindHostName(entries, parts[i]);
     if (i > 0) form += '\\';
-    if (found >= 0 && entries[found].host == parts[i]) {
+    if (found >= 0) {
       form += entries[found].dos;
     } else {  // gone from the host since: show what DOS would have kept
       for (char c : parts[i]) form += Upper(c);
@@ -417,7 +419,7 @@ bool HostDos::Rename(const char* from, const char* to) {
 bool HostDos::Collect(const Place& place, uint8_t attribute, std::vector<Found>& found) {
   const std::string dir = Join(place.root, place.parts, place.parts.size());
   std::vector<HostEntry> entries;
-  if (!ListDirectory(dir, place.root, entries)) return false;
+  if (!ListDirectory(dir, place.root, shown_, entries)) return false;
   const bool withDirectories = (attribute & kAttrDirectory) != 0;
   auto add = [&](const std::string& name, const struct stat& info, bool directory) {
     Found item;

@@ -141,6 +141,7 @@ class HostDos : public Dos {
   std::array<Search, kSearches> searches_;
   uint32_t searchSerial_ = 0;
   std::array<Root, 26> roots_;
+  ShownDirectories shown_;  // so that a name keeps its alias for the run
   std::array<int, 26> lockFd_;
   CriticalVector critical_;
   ExitHook exitHook_;

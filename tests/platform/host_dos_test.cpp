@@ -262,7 +262,8 @@ TEST(DosNames, AliasesAreNumberedInHostOrderAndShortenTheirPrefix) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.hostNames.front());
-    EXPECT_EQ(AssignDosNames(c.hostNames), c.shown);
+    ShownNames shown;
+    EXPECT_EQ(AssignDosNames(c.hostNames, shown), c.shown);
   }
 }
 
@@ -326,6 +327,100 @@ TEST_F(HostDosTest, LongAndCaseTwinNamesShowStableAliasesThatOpenTheirFile) {
             "contents of longname2.jpeg")
       << "a host name typed in full opens its file too";
   EXPECT_FALSE(Contents(dos, "C:\\.hidden").has_value());
+}
+
+// One run: an alias is the file's for as long as the run lasts. Neither a
+// sibling that goes nor one that comes moves it, and an alias whose file
+// has gone is given to no other long name, so a name the program holds
+// can only ever reach its own file.
+TEST_F(HostDosTest, AliasesStayWithTheirFilesWhileOtherNamesComeAndGo) {
+  struct Shown {
+    const char* dos;
+    const char* host;  // the file it opens
+  };
+  struct Step {
+    char op;  // 'c' the host makes the file, 'd' the host deletes it, 'C' DOS creates it
+    const char* name;
+    std::vector<Shown> listed;  // in the search's order
+    const char* opensNothing;   // a DOS name that reaches no file now
+  };
+  const Step steps[] = {
+      {0, nullptr,
+       {{"LONGNA~1.ZPX", "Long Name.zpx"}, {"LONGNA~2.ZPX", "Long Name2.zpx"},
+        {"PIC.ZPX", "PIC.ZPX"}, {"PIC~1.ZPX", "pic.zpx"}},
+       nullptr},
+      {'d', "Long Name.zpx",
+       {{"LONGNA~2.ZPX", "Long Name2.zpx"}, {"PIC.ZPX", "PIC.ZPX"}, {"PIC~1.ZPX", "pic.zpx"}},
+       "LONGNA~1.ZPX"},
+      {'c', "Long Name1.zpx",
+       {{"LONGNA~3.ZPX", "Long Name1.zpx"}, {"LONGNA~2.ZPX", "Long Name2.zpx"},
+        {"PIC.ZPX", "PIC.ZPX"}, {"PIC~1.ZPX", "pic.zpx"}},
+       "LONGNA~1.ZPX"},
+      {'d', "PIC.ZPX",
+       {{"LONGNA~3.ZPX", "Long Name1.zpx"}, {"LONGNA~2.ZPX", "Long Name2.zpx"},
+        {"PIC~1.ZPX", "pic.zpx"}},
+       "PIC.ZPX"},
+      {'c', "Long Name.zpx",
+       {{"LONGNA~1.ZPX", "Long Name.zpx"}, {"LONGNA~3.ZPX", "Long Name1.zpx"},
+        {"LONGNA~2.ZPX", "Long Name2.zpx"}, {"PIC~1.ZPX", "pic.zpx"}},
+       "PIC.ZPX"},
+      {'C', "PIC.ZPX",
+       {{"LONGNA~1.ZPX", "Long Name.zpx"}, {"LONGNA~3.ZPX", "Long Name1.zpx"},
+        {"LONGNA~2.ZPX", "Long Name2.zpx"}, {"PIC.ZPX", "PIC.ZPX"}, {"PIC~1.ZPX", "pic.zpx"}},
+       nullptr},
+      {'d', "Long Name2.zpx",
+       {{"LONGNA~1.ZPX", "Long Name.zpx"}, {"LONGNA~3.ZPX", "Long Name1.zpx"},
+        {"PIC.ZPX", "PIC.ZPX"}, {"PIC~1.ZPX", "pic.zpx"}},
+       "LONGNA~2.ZPX"},
+      // A file really named so takes the name over from the one gone ...
+      {'C', "LONGNA~2.ZPX",
+       {{"LONGNA~2.ZPX", "LONGNA~2.ZPX"}, {"LONGNA~1.ZPX", "Long Name.zpx"},
+        {"LONGNA~3.ZPX", "Long Name1.zpx"}, {"PIC.ZPX", "PIC.ZPX"}, {"PIC~1.ZPX", "pic.zpx"}},
+       nullptr},
+      // ... which, back again, gets a new alias.
+      {'c', "Long Name2.zpx",
+       {{"LONGNA~2.ZPX", "LONGNA~2.ZPX"}, {"LONGNA~1.ZPX", "Long Name.zpx"},
+        {"LONGNA~3.ZPX", "Long Name1.zpx"}, {"LONGNA~4.ZPX", "Long Name2.zpx"},
+        {"PIC.ZPX", "PIC.ZPX"}, {"PIC~1.ZPX", "pic.zpx"}},
+       nullptr},
+      // A newcomer named as an alias in use does not take it from its file.
+      {'c', "LONGNA~1.ZPX",
+       {{"LONGNA~5.ZPX", "LONGNA~1.ZPX"}, {"LONGNA~2.ZPX", "LONGNA~2.ZPX"},
+        {"LONGNA~1.ZPX", "Long Name.zpx"}, {"LONGNA~3.ZPX", "Long Name1.zpx"},
+        {"LONGNA~4.ZPX", "Long Name2.zpx"}, {"PIC.ZPX", "PIC.ZPX"}, {"PIC~1.ZPX", "pic.zpx"}},
+       nullptr},
+  };
+  for (const char* host : {"Long Name.zpx", "Long Name2.zpx", "PIC.ZPX", "pic.zpx"})
+    MakeFile(std::string("c/") + host, std::string("contents of ") + host);
+  Map('C', "c");
+  HostDos& dos = Start();
+  for (const Step& step : steps) {
+    SCOPED_TRACE(std::string(1, step.op ? step.op : '-') + " " + (step.name ? step.name : ""));
+    const std::string contents = std::string("contents of ") + (step.name ? step.name : "");
+    if (step.op == 'c') MakeFile(std::string("c/") + step.name, contents);
+    if (step.op == 'd') {
+      ASSERT_TRUE(fs::remove(At(std::string("c/") + step.name)));
+    }
+    if (step.op == 'C') {
+      const int handle = dos.Create((std::string("C:\\") + step.name).c_str());
+      ASSERT_GE(handle, HostDos::kFirstHandle);
+      dos.Write(handle, contents.data(), static_cast<uint16_t>(contents.size()));
+      dos.Close(handle);
+      EXPECT_EQ(HostContents(std::string("c/") + step.name), contents) << "stored as DOS names it";
+    }
+    std::string listed;
+    for (const Shown& shown : step.listed) {
+      listed += (listed.empty() ? "" : " ") + std::string(shown.dos);
+      EXPECT_EQ(Contents(dos, (std::string("C:\\") + shown.dos).c_str()).value_or("<not found>"),
+                std::string("contents of ") + shown.host)
+          << shown.dos;
+    }
+    EXPECT_EQ(Search(dos, "C:\\*.*", 0), listed);
+    if (step.opensNothing != nullptr) {
+      EXPECT_FALSE(Contents(dos, (std::string("C:\\") + step.opensNothing).c_str()).has_value())
+          << step.opensNothing;
+    }
+  }
 }
 
 // --- Searches -----------------------------------------------------------
