@@ -15,6 +15,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "platform/host/dos_names.h"
+#include "tests/support/run_lmr.h"
 
 namespace lmr {
 namespace {
@@ -819,6 +821,72 @@ TEST_F(HostDosTest, RenameMovesWithinADriveAndNeverReplaces) {
   }
 }
 
+// Twice in a row on one run, as a user saves twice: each time exactly the
+// file the name stands for takes the spare's place, keeping its host name
+// and mode, or nothing at all changes.
+TEST_F(HostDosTest, ReplaceFilePutsTheFileInThePlaceOfTheOneTheNameMeans) {
+  struct Case {
+    const char* from;
+    const char* to;
+    const char* replaced;  // the host file under a/ that takes its place; nullptr: refused
+  };
+  constexpr Case cases[] = {
+      {"A:\\SPARE.TMP", "A:\\PIC.ZPX", "PIC.ZPX"},
+      {"A:\\SPARE.TMP", "A:\\PIC~1.ZPX", "pic.zpx"},
+      {"A:\\SPARE.TMP", "A:\\pic.zpx", "PIC.ZPX"},  // a DOS name: the file shown so
+      {"A:\\SPARE.TMP", "A:\\LONGNA~1.ZPX", "Long Name.zpx"},
+      {"SPARE   .TMP", "LONGNA~2.ZPX", "Long Name2.zpx"},
+      {"A:\\SPARE.TMP", "A:\\new.zpx", "NEW.ZPX"},
+      {"A:\\SPARE.TMP", "A:\\SUB\\..\\SUB\\IN.ZPX", "SUB/IN.ZPX"},
+      {"A:\\SPARE.TMP", "A:\\POINTER.ZPX", "TARGET.ZPX"},  // the link keeps naming it
+      {"A:\\SPARE.TMP", "A:\\MODE.ZPX", "MODE.ZPX"},
+      {"A:\\SPARE.TMP", "A:\\LINKED.ZPX", nullptr},  // OTHER.ZPX would keep the old one
+      {"A:\\SPARE.TMP", "A:\\LOCKED.ZPX", nullptr},
+      {"A:\\SPARE.TMP", "A:\\DIR.ZPX", nullptr},
+      {"A:\\SPARE.TMP", "A:\\ESC.ZPX", nullptr},  // not shown: a symlink off the drive
+      {"A:\\SPARE.TMP", "C:\\PIC.ZPX", nullptr},
+      {"A:\\SPARE.TMP", "A:\\NOWHERE\\PIC.ZPX", nullptr},
+      {"A:\\SPARE.TMP", "A:\\BAD*.ZPX", nullptr},
+      {"A:\\NONE.TMP", "A:\\PIC.ZPX", nullptr},
+      {"A:\\DIR.ZPX", "A:\\NEW.ZPX", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.from) + " -> " + c.to);
+    fs::remove_all(root_);
+    for (const char* name : {"PIC.ZPX", "pic.zpx", "Long Name.zpx", "Long Name2.zpx", "MODE.ZPX",
+                             "LINKED.ZPX", "TARGET.ZPX", "LOCKED.ZPX", "SUB/IN.ZPX"})
+      MakeFile(std::string("a/") + name, std::string("old ") + name);
+    fs::permissions(At("a/MODE.ZPX"), fs::perms(0640));
+    fs::permissions(At("a/LOCKED.ZPX"), fs::perms(0444));
+    ASSERT_EQ(link(At("a/LINKED.ZPX").c_str(), At("a/OTHER.ZPX").c_str()), 0);
+    MakeLink("a/POINTER.ZPX", "TARGET.ZPX");
+    MakeDir("a/DIR.ZPX");
+    MakeFile("outside/SECRET.ZPX", "secret");
+    MakeLink("a/ESC.ZPX", At("outside/SECRET.ZPX"));
+    MakeDir("c");
+    Map('A', "a");
+    Map('C', "c");
+    HostDos& dos = Start();
+    for (int round = 1; round <= 2; ++round) {
+      SCOPED_TRACE(round);
+      const std::string spare = "spare " + std::to_string(round);
+      MakeFile("a/SPARE.TMP", spare);
+      fs::permissions(At("a/SPARE.TMP"), fs::perms(0604));
+      std::map<std::string, std::string> expected = test::HostTree(root_);
+      if (c.replaced != nullptr) {
+        const std::string replaced = std::string("a/") + c.replaced;
+        const auto old = expected.find(replaced);
+        const std::string mode = old != expected.end() ? old->second.substr(0, old->second.find(':'))
+                                                       : std::string("604");
+        expected[replaced] = mode + ": " + spare;
+        expected.erase("a/SPARE.TMP");
+      }
+      EXPECT_EQ(dos.ReplaceFile(c.from, c.to), c.replaced != nullptr);
+      EXPECT_EQ(test::HostTree(root_), expected);
+    }
+  }
+}
+
 TEST_F(HostDosTest, DeleteRemovesFilesOnly) {
   struct Case {
     const char* name;
@@ -1021,6 +1089,13 @@ TEST_F(HostDosTest, EveryAccessToADriveNotReadyCallsTheHandlerAndDoesNothing) {
        1},
       {"rename onto it",
        [](Dos& d, char x) { return !d.Rename("A:\\F.TXT", On(x, "\\G.TXT").c_str()); }, 1},
+      {"replace",
+       [](Dos& d, char x) {
+         return !d.ReplaceFile(On(x, "\\F.TXT").c_str(), On(x, "\\G.TXT").c_str());
+       },
+       1},
+      {"replace onto it",
+       [](Dos& d, char x) { return !d.ReplaceFile("A:\\F.TXT", On(x, "\\F.TXT").c_str()); }, 1},
       {"select",
        [](Dos& d, char x) {
          d.SelectDrive(x - 'A');
