@@ -1,6 +1,7 @@
 // The DOS services on the host: drive letters stand for host directories,
 // names are shown and taken as DOS's 8.3 names, keys come from a KeySource
-// and the text screen is standard output.
+// and the text screen is standard output. docs/design.md gives the rules
+// it keeps, as users and scripts rely on them.
 #pragma once
 #include <sys/types.h>
 
