@@ -305,9 +305,10 @@ bool SaveZpx(State& s) {
     dos.Delete(spare);
     return false;
   }
-  dos.Delete(target);
-  // Should the rename fail, the picture stays under the spare name.
-  return dos.Rename(spare, target);
+  // One step: the name never leads to nothing or to a sibling in between.
+  if (dos.ReplaceFile(spare, target)) return true;
+  dos.Delete(spare);
+  return false;
 }
 
 }  // namespace

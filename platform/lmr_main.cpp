@@ -1,6 +1,7 @@
 // The lmr command: picks the machine from the environment, maps the drives
 // and runs the program with the DOS command tail built from the arguments.
-// A run that wants a window becomes the window program beside lmr.
+// A run that wants a window becomes the window program beside lmr. The
+// variables and exit statuses are those docs/design.md gives.
 #include <unistd.h>
 
 #include <cerrno>

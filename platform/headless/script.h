@@ -1,5 +1,5 @@
 // The input script of the headless machine: one command a line, read whole
-// before the program starts.
+// before the program starts. docs/design.md gives the language.
 #pragma once
 #include <cstdint>
 #include <string>

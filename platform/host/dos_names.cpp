@@ -39,7 +39,9 @@ std::string AliasPart(std::string_view part, size_t maxLength) {
   return out;
 }
 
-std::string MakeAlias(std::string_view host, std::set<std::string>& used) {
+// The first NAME~N.EXT of a host name that `taken` does not refuse.
+template <typename Taken>
+std::string MakeAlias(std::string_view host, const Taken& taken) {
   const size_t dot = host.rfind('.');
   const bool hasExtension = dot != std::string_view::npos && dot > 0 && dot + 1 < host.size();
   std::string base = AliasPart(hasExtension ? host.substr(0, dot) : host, 8);
@@ -53,7 +55,7 @@ std::string MakeAlias(std::string_view host, std::set<std::string>& used) {
       candidate += '.';
       candidate += extension;
     }
-    if (used.insert(candidate).second) return candidate;
+    if (!taken(candidate)) return candidate;
   }
 }
 
@@ -119,19 +121,42 @@ bool DosNameFromTyped(std::string_view typed, std::string& dosName) {
   return true;
 }
 
-std::vector<std::string> AssignDosNames(const std::vector<std::string>& sortedHostNames) {
-  std::vector<std::string> names(sortedHostNames.size());
-  std::vector<bool> needsAlias(sortedHostNames.size(), false);
-  std::set<std::string> used;
-  for (size_t i = 0; i < sortedHostNames.size(); ++i) {
-    const std::string& host = sortedHostNames[i];
-    if (FitsDos83(host) && used.insert(UpperAll(host)).second)
-      names[i] = UpperAll(host);
-    else
-      needsAlias[i] = true;
+// Every name `shown` holds stays with its host name; `shown` never holds a
+// name twice, so the names found there are all different.
+std::vector<std::string> AssignDosNames(const std::vector<std::string>& hosts,
+                                        ShownNames& shown) {
+  std::vector<std::string> names(hosts.size());
+  std::set<std::string> present;              // shown by a host name listed now
+  std::map<std::string, std::string> holder;  // each name `shown` holds, to its host name
+  for (const auto& [host, name] : shown) holder.emplace(name, host);
+  std::vector<size_t> fresh;
+  for (size_t i = 0; i < hosts.size(); ++i) {
+    const auto known = shown.find(hosts[i]);
+    if (known == shown.end()) {
+      fresh.push_back(i);
+      continue;
+    }
+    names[i] = known->second;
+    present.insert(known->second);
   }
-  for (size_t i = 0; i < sortedHostNames.size(); ++i)
-    if (needsAlias[i]) names[i] = MakeAlias(sortedHostNames[i], used);
+  auto give = [&](size_t i, const std::string& name) {
+    const auto gone = holder.find(name);  // a name gone gives up its own form to one here
+    if (gone != holder.end()) shown.erase(gone->second);
+    holder[name] = hosts[i];
+    shown[hosts[i]] = name;
+    present.insert(name);
+    names[i] = name;
+  };
+  std::vector<size_t> aliased;
+  for (size_t i : fresh) {
+    const std::string upper = UpperAll(hosts[i]);
+    if (FitsDos83(hosts[i]) && present.count(upper) == 0)
+      give(i, upper);
+    else
+      aliased.push_back(i);
+  }
+  auto taken = [&](const std::string& name) { return present.count(name) + holder.count(name) != 0; };
+  for (size_t i : aliased) give(i, MakeAlias(hosts[i], taken));
   return names;
 }
 

@@ -1,6 +1,7 @@
 // How host file names look to DOS: upper-case 8.3 names, stable aliases for
 // the names that do not fit, and the wildcard match of directory searches.
 #pragma once
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,11 +23,22 @@ bool FitsDos83(std::string_view hostName);
 // second full stop, characters DOS does not allow, an empty name part.
 bool DosNameFromTyped(std::string_view typed, std::string& dosName);
 
+// What one directory has shown in this run: for each host name, the name
+// it was shown under, kept after the host name has gone.
+using ShownNames = std::map<std::string, std::string>;
+
 // The names one directory shows, for its visible host names given in
-// sorted order. A name that fits keeps its upper-case form (the first of
-// names that differ only in case); every other one gets NAME~N.EXT, numbered
-// in that order and never equal to another name of the directory.
-std::vector<std::string> AssignDosNames(const std::vector<std::string>& sortedHostNames);
+// sorted order; `shown` holds what the directory showed before and learns
+// the new names. A host name keeps the name it was shown under. Of the
+// host names new to `shown`, in that order: one that fits shows its
+// upper-case form unless a listed name shows that already (of names that
+// differ only in case, the one seen first keeps the plain form); every
+// other one gets NAME~N.EXT with the lowest N whose name is neither shown
+// now nor held for a host name that has gone. So an alias stays with its
+// file for the run and goes to no other file; only a host name spelt so
+// takes over the name of one that has gone.
+std::vector<std::string> AssignDosNames(const std::vector<std::string>& sortedHostNames,
+                                        ShownNames& shown);
 
 bool HasWildcards(std::string_view pattern);
 

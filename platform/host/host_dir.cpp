@@ -69,7 +69,7 @@ bool IsDirectory(const std::string& path) {
   return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-bool ListDirectory(const std::string& dir, const std::string& root,
+bool ListDirectory(const std::string& dir, const std::string& root, ShownDirectories& shown,
                    std::vector<HostEntry>& entries) {
   entries.clear();
   // The root is resolved already; below it a part may be a symlink, so the
@@ -89,7 +89,7 @@ bool ListDirectory(const std::string& dir, const std::string& root,
             [](const HostEntry& a, const HostEntry& b) { return a.host < b.host; });
   std::vector<std::string> hostNames;
   for (const HostEntry& entry : entries) hostNames.push_back(entry.host);
-  const std::vector<std::string> dosNames = AssignDosNames(hostNames);
+  const std::vector<std::string> dosNames = AssignDosNames(hostNames, shown[real]);
   for (size_t i = 0; i < entries.size(); ++i) entries[i].dos = dosNames[i];
   return true;
 }
@@ -106,15 +106,26 @@ bool EntryInfo(const std::string& dir, const HostEntry& entry, struct stat& info
 }
 
 int FindEntry(const std::vector<HostEntry>& entries, std::string_view name) {
+  const bool dosAsIs = FitsDos83(name);
+  if (!dosAsIs) {
+    const int exact = FindHostName(entries, name);
+    if (exact >= 0) return exact;
+  }
   const int count = static_cast<int>(entries.size());
-  for (int i = 0; i < count; ++i)
-    if (entries[i].host == name) return i;
   std::string dos;
   if (DosNameFromTyped(name, dos))
     for (int i = 0; i < count; ++i)
       if (entries[i].dos == dos) return i;
+  if (dosAsIs) return -1;
   for (int i = 0; i < count; ++i)
     if (EqualIgnoringCase(entries[i].host, name)) return i;
+  return -1;
+}
+
+int FindHostName(const std::vector<HostEntry>& entries, std::string_view host) {
+  const int count = static_cast<int>(entries.size());
+  for (int i = 0; i < count; ++i)
+    if (entries[i].host == host) return i;
   return -1;
 }
 

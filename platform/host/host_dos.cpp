@@ -2,11 +2,13 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -105,9 +107,9 @@ bool HostDos::PathBelow(const std::string& root, const std::string& here,
     const size_t slash = rest.find('/');
     const std::string part(rest.substr(0, slash));
     rest = slash == std::string_view::npos ? "" : rest.substr(slash + 1);
-    if (!ListDirectory(Join(root, parts, parts.size()), root, entries)) return false;
-    const int found = FindEntry(entries, part);
-    if (found < 0 || entries[found].host != part || !entries[found].directory) return false;
+    if (!ListDirectory(Join(root, parts, parts.size()), root, shown_, entries)) return false;
+    const int found = FindHostName(entries, part);
+    if (found < 0 || !entries[found].directory) return false;
     parts.push_back(part);
   }
   return DosForm(root, parts).size() <= kMaxDosDirectory;
@@ -196,7 +198,8 @@ bool HostDos::Descend(Place& place, const std::string& component) {
     return true;
   }
   std::vector<HostEntry> entries;
-  if (!ListDirectory(Join(place.root, place.parts, place.parts.size()), place.root, entries))
+  if (!ListDirectory(Join(place.root, place.parts, place.parts.size()), place.root, shown_,
+                     entries))
     return false;
   const int found = FindEntry(entries, name);
   if (found < 0 || !entries[found].directory) return false;
@@ -207,7 +210,7 @@ bool HostDos::Descend(Place& place, const std::string& component) {
 bool HostDos::Find(const char* name, Target& target) {
   if (!Locate(name, target.place)) return false;
   target.dir = Join(target.place.root, target.place.parts, target.place.parts.size());
-  if (!ListDirectory(target.dir, target.place.root, target.entries)) return false;
+  if (!ListDirectory(target.dir, target.place.root, shown_, target.entries)) return false;
   target.entry = FindEntry(target.entries, target.place.last);
   return true;
 }
@@ -217,9 +220,10 @@ std::string HostDos::DosForm(const std::string& root, const std::vector<std::str
   std::vector<HostEntry> entries;
   for (size_t i = 0; i < parts.size(); ++i) {
     int found = -1;
-    if (ListDirectory(Join(root, parts, i), root, entries)) found = FindEntry(entries, parts[i]);
+    if (ListDirectory(Join(root, parts, i), root, shown_, entries))
+      found = FindHostName(entries, parts[i]);
     if (i > 0) form += '\\';
-    if (found >= 0 && entries[found].host == parts[i]) {
+    if (found >= 0) {
       form += entries[found].dos;
     } else {  // gone from the host since: show what DOS would have kept
       for (char c : parts[i]) form += Upper(c);
@@ -414,10 +418,68 @@ bool HostDos::Rename(const char* from, const char* to) {
   return rename(source.EntryPath().c_str(), newPath.c_str()) == 0;
 }
 
+namespace {
+
+// The host file a rename over `path` replaces: the entry, or the file a
+// symlink leads to on the drive; with that file's mode. False for what no
+// single rename can replace unnoticed or DOS would not let be written.
+bool ReplaceableFile(const std::string& path, const std::string& root, std::string& file,
+                     mode_t& mode) {
+  struct stat info {};
+  if (lstat(path.c_str(), &info) != 0) return false;
+  file = path;
+  if (S_ISLNK(info.st_mode) &&
+      (!RealPath(path, file) || !Inside(file, root) || lstat(file.c_str(), &info) != 0))
+    return false;
+  // Read only as DOS shows it, as well as for this user.
+  const bool writable = (info.st_mode & S_IWUSR) != 0 && access(file.c_str(), W_OK) == 0;
+  if (!S_ISREG(info.st_mode) || info.st_nlink != 1 || !writable) return false;
+  mode = info.st_mode & 07777;
+  return true;
+}
+
+// A rename that leaves whatever stands at `to` alone; where the file system
+// cannot promise that, a look first, as Rename takes.
+bool RenameToNewName(const std::string& from, const std::string& to) {
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  struct stat existing {};
+  return lstat(to.c_str(), &existing) != 0 && rename(from.c_str(), to.c_str()) == 0;
+}
+
+}  // namespace
+
+// `to` is resolved once, here; the rename then goes to that host file, so
+// no later lookup of the DOS name can land on a sibling.
+bool HostDos::ReplaceFile(const char* from, const char* to) {
+  Target source;
+  Target destination;
+  if (!Find(from, source) || !Find(to, destination)) return false;
+  if (source.place.drive != destination.place.drive || !source.Found()) return false;
+  const std::string moved = source.EntryPath();
+  struct stat own {};
+  if (lstat(moved.c_str(), &own) != 0 || !S_ISREG(own.st_mode)) return false;
+  if (!destination.Found()) {
+    std::string dosName;
+    if (!DosNameFromTyped(destination.place.last, dosName)) return false;
+    return RenameToNewName(moved, destination.dir + "/" + dosName);
+  }
+  std::string file;
+  mode_t mode = 0;
+  if (destination.Entry().directory ||
+      !ReplaceableFile(destination.EntryPath(), destination.place.root, file, mode))
+    return false;
+  const mode_t ownMode = own.st_mode & 07777;
+  if (mode != ownMode) chmod(moved.c_str(), mode);
+  if (rename(moved.c_str(), file.c_str()) == 0) return true;
+  if (mode != ownMode) chmod(moved.c_str(), ownMode);
+  return false;
+}
+
 bool HostDos::Collect(const Place& place, uint8_t attribute, std::vector<Found>& found) {
   const std::string dir = Join(place.root, place.parts, place.parts.size());
   std::vector<HostEntry> entries;
-  if (!ListDirectory(dir, place.root, entries)) return false;
+  if (!ListDirectory(dir, place.root, shown_, entries)) return false;
   const bool withDirectories = (attribute & kAttrDirectory) != 0;
   auto add = [&](const std::string& name, const struct stat& info, bool directory) {
     Found item;

@@ -1,6 +1,7 @@
 // The DOS services on the host: drive letters stand for host directories,
 // names are shown and taken as DOS's 8.3 names, keys come from a KeySource
-// and the text screen is standard output.
+// and the text screen is standard output. docs/design.md gives the rules
+// it keeps, as users and scripts rely on them.
 #pragma once
 #include <sys/types.h>
 
@@ -41,6 +42,15 @@ class HostDos : public Dos {
   int32_t Seek(int handle, int32_t distance, SeekFrom from) override;
   bool Delete(const char* name) override;
   bool Rename(const char* from, const char* to) override;
+  // One rename(2) over the host file that `to` names now (the entry shown
+  // under it; for a symlink, the file it leads to on the drive, so the link
+  // keeps naming it), which keeps its host name and takes its mode; where
+  // `to` names nothing, to the host name Create would make, never over an
+  // entry the listing does not show. Refused, both left as they were, where
+  // other names would notice the swap or DOS would refuse: a file with
+  // other hard links (they would keep the old one), one that may not be
+  // written, a directory, or `to` on another drive.
+  bool ReplaceFile(const char* from, const char* to) override;
 
   bool FindFirst(const char* pattern, uint8_t attribute, FindData& dta) override;
   bool FindNext(FindData& dta) override;
@@ -141,6 +151,7 @@ class HostDos : public Dos {
   std::array<Search, kSearches> searches_;
   uint32_t searchSerial_ = 0;
   std::array<Root, 26> roots_;
+  ShownDirectories shown_;  // so that a name keeps its alias for the run
   std::array<int, 26> lockFd_;
   CriticalVector critical_;
   ExitHook exitHook_;

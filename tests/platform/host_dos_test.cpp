@@ -15,6 +15,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "platform/host/dos_names.h"
+#include "tests/support/run_lmr.h"
 
 namespace lmr {
 namespace {
@@ -262,7 +264,8 @@ TEST(DosNames, AliasesAreNumberedInHostOrderAndShortenTheirPrefix) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.hostNames.front());
-    EXPECT_EQ(AssignDosNames(c.hostNames), c.shown);
+    ShownNames shown;
+    EXPECT_EQ(AssignDosNames(c.hostNames, shown), c.shown);
   }
 }
 
@@ -326,6 +329,100 @@ TEST_F(HostDosTest, LongAndCaseTwinNamesShowStableAliasesThatOpenTheirFile) {
             "contents of longname2.jpeg")
       << "a host name typed in full opens its file too";
   EXPECT_FALSE(Contents(dos, "C:\\.hidden").has_value());
+}
+
+// One run: an alias is the file's for as long as the run lasts. Neither a
+// sibling that goes nor one that comes moves it, and an alias whose file
+// has gone is given to no other long name, so a name the program holds
+// can only ever reach its own file.
+TEST_F(HostDosTest, AliasesStayWithTheirFilesWhileOtherNamesComeAndGo) {
+  struct Shown {
+    const char* dos;
+    const char* host;  // the file it opens
+  };
+  struct Step {
+    char op;  // 'c' the host makes the file, 'd' the host deletes it, 'C' DOS creates it
+    const char* name;
+    std::vector<Shown> listed;  // in the search's order
+    const char* opensNothing;   // a DOS name that reaches no file now
+  };
+  const Step steps[] = {
+      {0, nullptr,
+       {{"LONGNA~1.ZPX", "Long Name.zpx"}, {"LONGNA~2.ZPX", "Long Name2.zpx"},
+        {"PIC.ZPX", "PIC.ZPX"}, {"PIC~1.ZPX", "pic.zpx"}},
+       nullptr},
+      {'d', "Long Name.zpx",
+       {{"LONGNA~2.ZPX", "Long Name2.zpx"}, {"PIC.ZPX", "PIC.ZPX"}, {"PIC~1.ZPX", "pic.zpx"}},
+       "LONGNA~1.ZPX"},
+      {'c', "Long Name1.zpx",
+       {{"LONGNA~3.ZPX", "Long Name1.zpx"}, {"LONGNA~2.ZPX", "Long Name2.zpx"},
+        {"PIC.ZPX", "PIC.ZPX"}, {"PIC~1.ZPX", "pic.zpx"}},
+       "LONGNA~1.ZPX"},
+      {'d', "PIC.ZPX",
+       {{"LONGNA~3.ZPX", "Long Name1.zpx"}, {"LONGNA~2.ZPX", "Long Name2.zpx"},
+        {"PIC~1.ZPX", "pic.zpx"}},
+       "PIC.ZPX"},
+      {'c', "Long Name.zpx",
+       {{"LONGNA~1.ZPX", "Long Name.zpx"}, {"LONGNA~3.ZPX", "Long Name1.zpx"},
+        {"LONGNA~2.ZPX", "Long Name2.zpx"}, {"PIC~1.ZPX", "pic.zpx"}},
+       "PIC.ZPX"},
+      {'C', "PIC.ZPX",
+       {{"LONGNA~1.ZPX", "Long Name.zpx"}, {"LONGNA~3.ZPX", "Long Name1.zpx"},
+        {"LONGNA~2.ZPX", "Long Name2.zpx"}, {"PIC.ZPX", "PIC.ZPX"}, {"PIC~1.ZPX", "pic.zpx"}},
+       nullptr},
+      {'d', "Long Name2.zpx",
+       {{"LONGNA~1.ZPX", "Long Name.zpx"}, {"LONGNA~3.ZPX", "Long Name1.zpx"},
+        {"PIC.ZPX", "PIC.ZPX"}, {"PIC~1.ZPX", "pic.zpx"}},
+       "LONGNA~2.ZPX"},
+      // A file really named so takes the name over from the one gone ...
+      {'C', "LONGNA~2.ZPX",
+       {{"LONGNA~2.ZPX", "LONGNA~2.ZPX"}, {"LONGNA~1.ZPX", "Long Name.zpx"},
+        {"LONGNA~3.ZPX", "Long Name1.zpx"}, {"PIC.ZPX", "PIC.ZPX"}, {"PIC~1.ZPX", "pic.zpx"}},
+       nullptr},
+      // ... which, back again, gets a new alias.
+      {'c', "Long Name2.zpx",
+       {{"LONGNA~2.ZPX", "LONGNA~2.ZPX"}, {"LONGNA~1.ZPX", "Long Name.zpx"},
+        {"LONGNA~3.ZPX", "Long Name1.zpx"}, {"LONGNA~4.ZPX", "Long Name2.zpx"},
+        {"PIC.ZPX", "PIC.ZPX"}, {"PIC~1.ZPX", "pic.zpx"}},
+       nullptr},
+      // A newcomer named as an alias in use does not take it from its file.
+      {'c', "LONGNA~1.ZPX",
+       {{"LONGNA~5.ZPX", "LONGNA~1.ZPX"}, {"LONGNA~2.ZPX", "LONGNA~2.ZPX"},
+        {"LONGNA~1.ZPX", "Long Name.zpx"}, {"LONGNA~3.ZPX", "Long Name1.zpx"},
+        {"LONGNA~4.ZPX", "Long Name2.zpx"}, {"PIC.ZPX", "PIC.ZPX"}, {"PIC~1.ZPX", "pic.zpx"}},
+       nullptr},
+  };
+  for (const char* host : {"Long Name.zpx", "Long Name2.zpx", "PIC.ZPX", "pic.zpx"})
+    MakeFile(std::string("c/") + host, std::string("contents of ") + host);
+  Map('C', "c");
+  HostDos& dos = Start();
+  for (const Step& step : steps) {
+    SCOPED_TRACE(std::string(1, step.op ? step.op : '-') + " " + (step.name ? step.name : ""));
+    const std::string contents = std::string("contents of ") + (step.name ? step.name : "");
+    if (step.op == 'c') MakeFile(std::string("c/") + step.name, contents);
+    if (step.op == 'd') {
+      ASSERT_TRUE(fs::remove(At(std::string("c/") + step.name)));
+    }
+    if (step.op == 'C') {
+      const int handle = dos.Create((std::string("C:\\") + step.name).c_str());
+      ASSERT_GE(handle, HostDos::kFirstHandle);
+      dos.Write(handle, contents.data(), static_cast<uint16_t>(contents.size()));
+      dos.Close(handle);
+      EXPECT_EQ(HostContents(std::string("c/") + step.name), contents) << "stored as DOS names it";
+    }
+    std::string listed;
+    for (const Shown& shown : step.listed) {
+      listed += (listed.empty() ? "" : " ") + std::string(shown.dos);
+      EXPECT_EQ(Contents(dos, (std::string("C:\\") + shown.dos).c_str()).value_or("<not found>"),
+                std::string("contents of ") + shown.host)
+          << shown.dos;
+    }
+    EXPECT_EQ(Search(dos, "C:\\*.*", 0), listed);
+    if (step.opensNothing != nullptr) {
+      EXPECT_FALSE(Contents(dos, (std::string("C:\\") + step.opensNothing).c_str()).has_value())
+          << step.opensNothing;
+    }
+  }
 }
 
 // --- Searches -----------------------------------------------------------
@@ -724,6 +821,72 @@ TEST_F(HostDosTest, RenameMovesWithinADriveAndNeverReplaces) {
   }
 }
 
+// Twice in a row on one run, as a user saves twice: each time exactly the
+// file the name stands for takes the spare's place, keeping its host name
+// and mode, or nothing at all changes.
+TEST_F(HostDosTest, ReplaceFilePutsTheFileInThePlaceOfTheOneTheNameMeans) {
+  struct Case {
+    const char* from;
+    const char* to;
+    const char* replaced;  // the host file under a/ that takes its place; nullptr: refused
+  };
+  constexpr Case cases[] = {
+      {"A:\\SPARE.TMP", "A:\\PIC.ZPX", "PIC.ZPX"},
+      {"A:\\SPARE.TMP", "A:\\PIC~1.ZPX", "pic.zpx"},
+      {"A:\\SPARE.TMP", "A:\\pic.zpx", "PIC.ZPX"},  // a DOS name: the file shown so
+      {"A:\\SPARE.TMP", "A:\\LONGNA~1.ZPX", "Long Name.zpx"},
+      {"SPARE   .TMP", "LONGNA~2.ZPX", "Long Name2.zpx"},
+      {"A:\\SPARE.TMP", "A:\\new.zpx", "NEW.ZPX"},
+      {"A:\\SPARE.TMP", "A:\\SUB\\..\\SUB\\IN.ZPX", "SUB/IN.ZPX"},
+      {"A:\\SPARE.TMP", "A:\\POINTER.ZPX", "TARGET.ZPX"},  // the link keeps naming it
+      {"A:\\SPARE.TMP", "A:\\MODE.ZPX", "MODE.ZPX"},
+      {"A:\\SPARE.TMP", "A:\\LINKED.ZPX", nullptr},  // OTHER.ZPX would keep the old one
+      {"A:\\SPARE.TMP", "A:\\LOCKED.ZPX", nullptr},
+      {"A:\\SPARE.TMP", "A:\\DIR.ZPX", nullptr},
+      {"A:\\SPARE.TMP", "A:\\ESC.ZPX", nullptr},  // not shown: a symlink off the drive
+      {"A:\\SPARE.TMP", "C:\\PIC.ZPX", nullptr},
+      {"A:\\SPARE.TMP", "A:\\NOWHERE\\PIC.ZPX", nullptr},
+      {"A:\\SPARE.TMP", "A:\\BAD*.ZPX", nullptr},
+      {"A:\\NONE.TMP", "A:\\PIC.ZPX", nullptr},
+      {"A:\\DIR.ZPX", "A:\\NEW.ZPX", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.from) + " -> " + c.to);
+    fs::remove_all(root_);
+    for (const char* name : {"PIC.ZPX", "pic.zpx", "Long Name.zpx", "Long Name2.zpx", "MODE.ZPX",
+                             "LINKED.ZPX", "TARGET.ZPX", "LOCKED.ZPX", "SUB/IN.ZPX"})
+      MakeFile(std::string("a/") + name, std::string("old ") + name);
+    fs::permissions(At("a/MODE.ZPX"), fs::perms(0640));
+    fs::permissions(At("a/LOCKED.ZPX"), fs::perms(0444));
+    ASSERT_EQ(link(At("a/LINKED.ZPX").c_str(), At("a/OTHER.ZPX").c_str()), 0);
+    MakeLink("a/POINTER.ZPX", "TARGET.ZPX");
+    MakeDir("a/DIR.ZPX");
+    MakeFile("outside/SECRET.ZPX", "secret");
+    MakeLink("a/ESC.ZPX", At("outside/SECRET.ZPX"));
+    MakeDir("c");
+    Map('A', "a");
+    Map('C', "c");
+    HostDos& dos = Start();
+    for (int round = 1; round <= 2; ++round) {
+      SCOPED_TRACE(round);
+      const std::string spare = "spare " + std::to_string(round);
+      MakeFile("a/SPARE.TMP", spare);
+      fs::permissions(At("a/SPARE.TMP"), fs::perms(0604));
+      std::map<std::string, std::string> expected = test::HostTree(root_);
+      if (c.replaced != nullptr) {
+        const std::string replaced = std::string("a/") + c.replaced;
+        const auto old = expected.find(replaced);
+        const std::string mode = old != expected.end() ? old->second.substr(0, old->second.find(':'))
+                                                       : std::string("604");
+        expected[replaced] = mode + ": " + spare;
+        expected.erase("a/SPARE.TMP");
+      }
+      EXPECT_EQ(dos.ReplaceFile(c.from, c.to), c.replaced != nullptr);
+      EXPECT_EQ(test::HostTree(root_), expected);
+    }
+  }
+}
+
 TEST_F(HostDosTest, DeleteRemovesFilesOnly) {
   struct Case {
     const char* name;
@@ -926,6 +1089,13 @@ TEST_F(HostDosTest, EveryAccessToADriveNotReadyCallsTheHandlerAndDoesNothing) {
        1},
       {"rename onto it",
        [](Dos& d, char x) { return !d.Rename("A:\\F.TXT", On(x, "\\G.TXT").c_str()); }, 1},
+      {"replace",
+       [](Dos& d, char x) {
+         return !d.ReplaceFile(On(x, "\\F.TXT").c_str(), On(x, "\\G.TXT").c_str());
+       },
+       1},
+      {"replace onto it",
+       [](Dos& d, char x) { return !d.ReplaceFile("A:\\F.TXT", On(x, "\\F.TXT").c_str()); }, 1},
       {"select",
        [](Dos& d, char x) {
          d.SelectDrive(x - 'A');

@@ -239,6 +239,25 @@ bool MemoryDos::Rename(const char* from, const char* to) {
   return true;
 }
 
+bool MemoryDos::ReplaceFile(const char* from, const char* to) {
+  const std::string a = Resolve(from);
+  if (a.empty()) return false;
+  const std::string b = Resolve(to);
+  const auto it = files_.find(a);
+  if (it == files_.end() || b.size() <= 3 || b[0] != a[0] || directories_.count(b) ||
+      !DirectoryExists(Parent(b)))
+    return false;
+  if (a == b) return true;
+  File moved = std::move(it->second);
+  files_.erase(it);
+  File& place = files_[b];
+  if (place.order != 0) moved.order = place.order;
+  place = std::move(moved);
+  for (auto& [handle, open] : handles_)
+    if (open.key == a) open.key = b;
+  return true;
+}
+
 bool MemoryDos::FindFirst(const char* pattern, uint8_t attribute, FindData& dta) {
   found_.clear();
   nextFound_ = 0;

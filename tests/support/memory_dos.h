@@ -61,6 +61,9 @@ class MemoryDos : public Dos {
   int32_t Seek(int handle, int32_t distance, SeekFrom from) override;
   bool Delete(const char* name) override;
   bool Rename(const char* from, const char* to) override;
+  // The map entry of `to` takes `from`'s bytes at once; a file that was
+  // there keeps its place in a search.
+  bool ReplaceFile(const char* from, const char* to) override;
   bool FindFirst(const char* pattern, uint8_t attribute, FindData& dta) override;
   bool FindNext(FindData& dta) override;
   int CurrentDrive() override { return current_; }

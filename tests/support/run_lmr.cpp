@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -36,6 +37,25 @@ std::string ReadFile(const std::string& path) {
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();
+}
+
+std::map<std::string, std::string> HostTree(const std::string& dir) {
+  namespace fs = std::filesystem;
+  std::map<std::string, std::string> tree;
+  for (const fs::directory_entry& e : fs::recursive_directory_iterator(dir)) {
+    const std::string path = e.path().lexically_relative(dir).string();
+    if (e.is_symlink()) {
+      tree[path] = "link to " + fs::read_symlink(e.path()).string();
+    } else if (e.is_directory()) {
+      tree[path] = "directory";
+    } else {
+      char mode[8];
+      std::snprintf(mode, sizeof mode, "%o",
+                    static_cast<unsigned>(e.status().permissions() & fs::perms::all));
+      tree[path] = std::string(mode) + ": " + ReadFile(e.path().string());
+    }
+  }
+  return tree;
 }
 
 void WriteFile(const std::string& path, const std::string& bytes) {

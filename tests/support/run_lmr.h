@@ -41,6 +41,11 @@ pid_t StartLmr(const std::vector<std::string>& args, const std::map<std::string,
                const std::string& errPath);
 
 std::string ReadFile(const std::string& path);
+// Each host entry below `dir` by its path from there: a file as its mode in
+// octal and its contents ("644: ..."), a symlink as "link to TARGET", a
+// directory as "directory". What a test compares to see exactly what a run
+// changed.
+std::map<std::string, std::string> HostTree(const std::string& dir);
 void WriteFile(const std::string& path, const std::string& bytes);
 bool FileExists(const std::string& path);
 
