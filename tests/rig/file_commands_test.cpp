@@ -59,9 +59,7 @@ constexpr rig::Case kFileCommandCases[] = {
      .room = 0,
      .command = kSaveAs,
      .steps = {kNameField, "type TWIN.ZPX\n", kEnter},
-     .saved = rig::kTwinHostName,
-     .knownFault = "Save as onto a case twin: the picture is saved as a new TWIN.ZPX and the "
-                   "host file twin.zpx goes, instead of being replaced under its own name"},
+     .saved = rig::kTwinHostName},
 
     // The picture drive full.
     {.name = "SavePictureDriveFull",
