@@ -313,6 +313,7 @@ void HostDos::Take(OpenFile& file, int fd, bool writable) {
   file.fd = fd;
   file.writable = writable;
   file.aheadPos = file.aheadLen = 0;
+  file.backward = false;
   if (!writable && file.ahead.empty()) file.ahead.resize(kReadAhead);
 }
 
@@ -327,11 +328,29 @@ size_t HostDos::ReadFully(int fd, uint8_t* out, size_t count) {
   return done;
 }
 
+// Walking a file backwards, each read would otherwise fill a window forward
+// from its own start and throw it away at the next seek.
+void HostDos::FillEndingAt(OpenFile& file, uint16_t count) {
+  file.backward = false;
+  const off_t here = lseek(file.fd, 0, SEEK_CUR);
+  if (here < 0) return;
+  const off_t end = here + count;
+  const off_t start = end > static_cast<off_t>(kReadAhead) ? end - static_cast<off_t>(kReadAhead) : 0;
+  if (lseek(file.fd, start, SEEK_SET) < 0) return;
+  file.aheadLen = ReadFully(file.fd, file.ahead.data(), file.ahead.size());
+  file.aheadPos = static_cast<size_t>(here - start);
+  if (file.aheadPos > file.aheadLen) {  // past the end: stand there, nothing held
+    file.aheadPos = file.aheadLen = 0;
+    lseek(file.fd, here, SEEK_SET);
+  }
+}
+
 uint16_t HostDos::Read(int handle, void* buffer, uint16_t count) {
   OpenFile* file = FileOf(handle);
   if (file == nullptr) return 0;
   auto* out = static_cast<uint8_t*>(buffer);
   if (file->writable) return static_cast<uint16_t>(ReadFully(file->fd, out, count));
+  if (file->backward) FillEndingAt(*file, count);
   size_t done = 0;
   while (done < count) {
     if (file->aheadPos < file->aheadLen) {
@@ -393,6 +412,7 @@ int32_t HostDos::Seek(int handle, int32_t distance, SeekFrom from) {
     file->aheadPos = static_cast<size_t>(target - bufferStart);
     return static_cast<int32_t>(target);
   }
+  file->backward = file->aheadLen != 0 && target < bufferStart;
   file->aheadPos = file->aheadLen = 0;
   if (lseek(file->fd, target, SEEK_SET) < 0) return -1;
   return static_cast<int32_t>(target);

@@ -103,10 +103,14 @@ class HostDos : public Dos {
     std::vector<uint8_t> ahead;  // read but not yet taken, from aheadPos on
     size_t aheadPos = 0;
     size_t aheadLen = 0;
+    // The last seek went back before the buffer: the next fill ends where
+    // the read that follows ends, as a reader walking rows upwards wants.
+    bool backward = false;
   };
   static constexpr size_t kReadAhead = 65536;
   static size_t ReadFully(int fd, uint8_t* out, size_t count);
   static void Take(OpenFile& file, int fd, bool writable);
+  static void FillEndingAt(OpenFile& file, uint16_t count);
   struct Found {
     uint8_t attribute = 0;
     uint16_t time = 0;

@@ -653,6 +653,12 @@ TEST_F(HostDosTest, ReadsAndSeeksAcrossALargeFileGiveTheFilesBytes) {
       {0, SeekFrom::kCurrent, 65536, 5000},  {-6000, SeekFrom::kCurrent, 64536, 2000},
       {150000, SeekFrom::kStart, 150000, 60000}, {-10, SeekFrom::kEnd, 199993, 2000},
       {100, SeekFrom::kStart, 100, 65535},   {-65000, SeekFrom::kCurrent, 635, 10},
+      // Rows walked upwards, as a bottom-up reader or Flip Vertical does;
+      // the last ones back to the start of the file.
+      {190000, SeekFrom::kStart, 190000, 1998}, {-3996, SeekFrom::kCurrent, 188002, 1998},
+      {-3996, SeekFrom::kCurrent, 186004, 1998}, {1000, SeekFrom::kStart, 1000, 1998},
+      {-2998, SeekFrom::kCurrent, 0, 1998},      {120000, SeekFrom::kStart, 120000, 65535},
+      {-70000, SeekFrom::kCurrent, 115535, 3},
   };
   std::string got(65535, '\0');
   for (const Step& st : steps) {
