@@ -123,15 +123,25 @@ void Gamma(State& s) {
   CloseDialog(s);
 }
 
+namespace {
+
+// The bound and the table come by value: a byte store may alias anything,
+// so through the lambda's references both were read again at every pixel.
+void ToneRow(const uint8_t* tone, uint8_t* row, int width) {
+  for (int x = 0; x < width; ++x) row[2 * x] = tone[row[2 * x]];
+}
+
+}  // namespace
+
 void ApplyToneCurve(State& s, int p) {
   uint8_t tone[256];
   ExpandCurve(p, tone);
-  const int rowBytes = 2 * s.image.width;
+  const int width = s.image.width;
   uint8_t* row = s.editRows[0];
   RunEditPass(s, s.image.height, [&](EditPass& pass) {
     for (int r = 0; r < s.image.height; ++r) {
       ReadEditRow(s, pass, row);
-      for (int i = 0; i < rowBytes; i += 2) row[i] = tone[row[i]];
+      ToneRow(tone, row, width);
       WriteEditRow(s, pass, row);
       CountEditRow(s, pass);
     }

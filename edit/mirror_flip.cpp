@@ -4,13 +4,27 @@
 
 namespace lmr {
 
+// Odd width: whole pairs in reverse order, each keeping its C byte. Even
+// width: the groups in reverse order, the two Ys of each exchanged, so Cr
+// and Cb of a group stay together in their columns. Done in pairs and
+// groups, not pixels, so the compiler can move several at once.
 void MirrorRow(const uint8_t* in, uint8_t* out, int width) {
-  // At an even width the pair's partner column gives the C byte, so that
-  // Cr (even) and Cb (odd) of one pair stay together.
-  const int partner = (width & 1) ? 0 : 1;
-  for (int p = 0; p < width; ++p) {
-    out[2 * p] = in[2 * (width - 1 - p)];
-    out[2 * p + 1] = in[2 * (width - 1 - (p ^ partner)) + 1];
+  if (width & 1) {
+    for (int p = 0; p < width; ++p) {
+      const uint8_t* pair = in + 2 * (width - 1 - p);
+      out[2 * p] = pair[0];
+      out[2 * p + 1] = pair[1];
+    }
+    return;
+  }
+  const int groups = width / 2;
+  for (int j = 0; j < groups; ++j) {
+    const uint8_t* g = in + 4 * (groups - 1 - j);
+    uint8_t* o = out + 4 * j;
+    o[0] = g[2];
+    o[1] = g[1];
+    o[2] = g[0];
+    o[3] = g[3];
   }
 }
 
