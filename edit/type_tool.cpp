@@ -135,7 +135,8 @@ constexpr Hit kHits[] = {
 static_assert(HitsInside(kHits, kPlace.width, kPlace.height));
 static_assert(std::size(kHits) == 14);
 // The buttons' rectangles are the buttons drawn.
-static_assert(kHits[1].x1 == kCancelButton.x && kHits[1].y2 == kCancelButton.y + kCancelButton.height);
+static_assert(kHits[1].x1 == kCancelButton.x &&
+              kHits[1].y2 == kCancelButton.y + kCancelButton.height);
 static_assert(kHits[2].x2 == kOkButton.x + kOkButton.width && kHits[2].y1 == kOkButton.y);
 
 uint8_t GlyphRow(char c, int row) {
@@ -155,7 +156,8 @@ void BuildTextBitmap(State& s) {
   State::TextPlacement& t = s.text;
   if (t.length > State::kMaxTextLength) t.length = State::kMaxTextLength;
   for (int r = 0; r < State::kTextBitmapRows; ++r)
-    for (int j = 0; j < t.length; ++j) t.bitmap[r * t.length + j] = GlyphRow(s.image.chosenFileName[j], r);
+    for (int j = 0; j < t.length; ++j)
+      t.bitmap[r * t.length + j] = GlyphRow(s.image.chosenFileName[j], r);
 }
 
 void TypeTool(State& s) {
