@@ -2,6 +2,7 @@
 
 #include "data/icons.h"
 #include "data/menus.h"
+#include "edit/text_commit.h"
 #include "shell/entry.h"
 #include "shell/menus.h"
 #include "ui/dialog.h"
@@ -13,6 +14,13 @@
 
 namespace lmr {
 namespace {
+
+// A press outside the floating text writes it into the picture.
+void PictureAreaPress(State& s) {
+  if (PressOnText(s) != TextPress::kOutside) return;
+  CommitText(s);
+  EndTextPlacement(s);
+}
 
 constexpr HitRect kMainHits[] = {
     {3, 3, 20, 20, nullptr},               // close box: the loop asks itself

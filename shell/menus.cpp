@@ -6,6 +6,7 @@
 #include "edit/gamma.h"
 #include "edit/mirror_flip.h"
 #include "edit/tuning.h"
+#include "edit/type_tool.h"
 #include "files/open_save.h"
 #include "files/work_image.h"
 #include "shell/entry.h"
@@ -15,6 +16,7 @@
 #include "ui/tables.h"
 #include "ui/text.h"
 #include "view/palette16.h"
+#include "view/text_overlay.h"
 #include "view/view.h"
 
 namespace lmr {
@@ -26,13 +28,10 @@ void NewPicture(State&) {}
 void PageSetup(State&) {}
 void ColorPrint(State&) {}
 void Preferences(State&) {}
-void TypeTool(State&) {}
 void Reduction(State&) {}
 void CanvasSize(State&) {}
 // Part of the picture-present state: the print settings' defaults.
 void SetPrintDefaults(State&) {}
-// The floating text's start under window point (100, 200), drawn.
-void StartTextPlacement(State&) {}
 }  // namespace later
 
 namespace {
@@ -80,7 +79,7 @@ constexpr CommandHandler kCommands[] = {
     {kCut, NeverEnabled},
     {kCopy, NeverEnabled},
     {kPaste, NeverEnabled},
-    {kText, later::TypeTool},
+    {kText, TypeTool},
     {kDefinePattern, NeverEnabled},
     {kTakeSnapshot, NeverEnabled},
     {kMirror, Mirror},
@@ -221,12 +220,22 @@ void AfterEdit(State& s) {
   EnableUndo(s);
 }
 
+uint8_t CommandColour(const State& s, MenuCommand command) {
+  for (int m = 0; m < kMenuCount; ++m)
+    for (int i = 0; i < kMenuTables[m].count; ++i)
+      if (kMenuTables[m].entries[i].command == command) return s.menus.colour[m][i];
+  return kItemDisabled;
+}
+
+// Undo's colour is kept for a commit the work drive refuses, which leaves
+// Undo's picture as it was.
 void AfterTypeTool(State& s) {
   if (!AnyFlag(s, kTextPlacePending)) return;
   SetFlags(s, kTextEntryActive);
   ClearFlags(s, kTextPlacePending);
+  s.text.undoColour = CommandColour(s, kUndo);
   SetTextPlacementState(s);
-  later::StartTextPlacement(s);
+  StartTextPlacement(s);
 }
 
 }  // namespace
@@ -275,6 +284,15 @@ void SetPicturePresentState(State& s) {
 void SetNoPictureState(State& s) { SetStates(s, kItemDisabled, kItemEnabled); }
 
 void SetTextPlacementState(State& s) { SetStates(s, kItemDisabled, kItemDisabled); }
+
+void EndTextPlacement(State& s) {
+  SetPicturePresentState(s);
+  if (AnyFlag(s, kSwapPending)) {
+    AfterEdit(s);
+  } else if (s.text.undoColour == kItemEnabled) {
+    EnableUndo(s);
+  }
+}
 
 void EnableUndo(State& s) { SetCommandColour(s, kUndo, kItemEnabled); }
 

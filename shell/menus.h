@@ -15,6 +15,10 @@ void FilterMenu(State& s);
 void SetPicturePresentState(State& s);
 void SetNoPictureState(State& s);
 void SetTextPlacementState(State& s);
+// After the commit of the floating text: the picture-present state, then
+// the swap, redraw and Undo enabled when the commit wrote its result; a
+// commit the work drive refused leaves Undo as it was before the placing.
+void EndTextPlacement(State& s);
 // Every swap of the images makes Undo choosable.
 void EnableUndo(State& s);
 

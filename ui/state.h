@@ -169,6 +169,27 @@ struct State {
     uint8_t tint = 128;
   };
   TuningSettings tuning;
+
+  // The Type Tool's text and its placing on the picture. The colour holds
+  // for the whole run; the text, its bitmap and its place are made anew by
+  // each OK of the dialog. Written by edit/ (the dialog, the commit), view/
+  // (the place, while the text floats) and shell/ (Undo's colour when the
+  // placing began, for a commit the work drive refuses).
+  static constexpr int kMaxTextLength = 20;
+  static constexpr int kTextBitmapRows = 16;
+  struct TextPlacement {
+    uint8_t red = 0;
+    uint8_t green = 128;
+    uint8_t blue = 0;
+    uint16_t length = 0;  // characters typed, 0 to 20
+    uint16_t column = 0;  // image point of the text's top-left pixel
+    uint16_t row = 0;
+    // 16 rows of `length` bytes, row after row: byte j of row r is row r
+    // of character j's glyph, bit 7 its leftmost pixel.
+    uint8_t bitmap[kTextBitmapRows * kMaxTextLength] = {};
+    uint8_t undoColour = 10;
+  };
+  TextPlacement text;
 };
 
 // The AppFlags helpers: `flags` may combine several bits.

@@ -186,7 +186,14 @@ void FullRedraw(State& s) {
   DrawStatus(s);
   const uint16_t notDrawn =
       RenderAt(s, s.view.originColumn, s.view.originRow, kAreaWidth, kAreaRows, kAreaOffset);
-  if (notDrawn != 0) Fill(s, kAreaX, kAreaBottom - notDrawn, kAreaWidth, notDrawn, kOutsideColour);
+  if (notDrawn != 0) {
+    // Floating text below the picture would be covered by the fill, and
+    // the next inversion would leave its print there: it comes off first
+    // and goes on again over the fill.
+    EraseTextOverlay(s);
+    Fill(s, kAreaX, kAreaBottom - notDrawn, kAreaWidth, notDrawn, kOutsideColour);
+    DrawTextOverlay(s);
+  }
   FillTracks(s);
   ClearFlags(s, kFileChosen | kHorizontalBarActive | kVerticalBarActive);
   s.view.zoomedWidth = static_cast<uint16_t>(ScreenSpan(s, s.image.width));
