@@ -187,6 +187,7 @@ class PrintFixture : public ::testing::Test {
   // A click far from every box and button: what closes a message box.
   void QueueDismiss() { QueueClick(620, 380); }
 
+ public:
   // Colour of a screen pixel in a snapshot.
   static int At(const Screen& screen, int x, int y) {
     const int at = y * kPlaneBytesPerRow + x / 8, bit = 7 - x % 8;
@@ -217,6 +218,7 @@ class PrintFixture : public ::testing::Test {
     return Area(other.presses.back(), x + 45, y + 70, 230, 120);
   }
 
+ protected:
   BusyPrinterMachine m;
   FillingDos dos;
   State s;
