@@ -60,7 +60,8 @@ bool ReadAll(const char* path, Bytes& out) {
   std::FILE* f = std::fopen(path, "rb");
   if (f == nullptr) return false;
   uint8_t chunk[65536];
-  for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;) out.insert(out.end(), chunk, chunk + n);
+  for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;)
+    out.insert(out.end(), chunk, chunk + n);
   const bool ok = std::ferror(f) == 0;
   std::fclose(f);
   return ok;
@@ -81,7 +82,8 @@ bool WriteRgbPng(const std::string& path, const Bytes& rgb, int width, int heigh
   png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
-  for (int y = 0; y < height; ++y) png_write_row(png, rgb.data() + static_cast<size_t>(y) * 3 * width);
+  for (int y = 0; y < height; ++y)
+    png_write_row(png, rgb.data() + static_cast<size_t>(y) * 3 * width);
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
   return std::fclose(f) == 0;

@@ -38,7 +38,8 @@ struct Picture {
 // Every Y and C different from its neighbours', C of both signs and up to
 // the ends of the byte, so a swapped plane, channel, row or column shows.
 inline Picture Patterned(int width, int height) {
-  Picture p{width, height, std::vector<uint8_t>(width * height), std::vector<int8_t>(width * height)};
+  Picture p{width, height, std::vector<uint8_t>(width * height),
+            std::vector<int8_t>(width * height)};
   for (int r = 0; r < height; ++r)
     for (int x = 0; x < width; ++x) {
       p.y[r * width + x] = static_cast<uint8_t>((x * 7 + r * 13 + (x / 8) * 5) % 256);
@@ -48,7 +49,8 @@ inline Picture Patterned(int width, int height) {
 }
 
 inline Picture Even(int width, int height, uint8_t y, int8_t c) {
-  return {width, height, std::vector<uint8_t>(width * height, y), std::vector<int8_t>(width * height, c)};
+  return {width, height, std::vector<uint8_t>(width * height, y),
+          std::vector<int8_t>(width * height, c)};
 }
 
 struct Settings {

@@ -177,7 +177,8 @@ TEST_F(PrinterTest, DefaultsFollowThePicturesShape) {
     int width, height;
     bool portrait;
   };
-  constexpr Case cases[] = {{480, 640, true}, {640, 480, false}, {500, 500, false}, {479, 480, true}};
+  constexpr Case cases[] = {
+      {480, 640, true}, {640, 480, false}, {500, 500, false}, {479, 480, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
     m.printed.clear();

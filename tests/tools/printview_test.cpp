@@ -43,7 +43,8 @@ bool ReadRgbPng(const std::string& path, RgbPicture& out) {
   out.height = static_cast<int>(png_get_image_height(png, info));
   out.rgb.assign(static_cast<size_t>(3) * out.width * out.height, 0);
   if (rgb8)
-    for (int y = 0; y < out.height; ++y) png_read_row(png, out.rgb.data() + 3 * y * out.width, nullptr);
+    for (int y = 0; y < out.height; ++y)
+      png_read_row(png, out.rgb.data() + 3 * y * out.width, nullptr);
   png_destroy_read_struct(&png, &info, nullptr);
   std::fclose(f);
   return rgb8;
@@ -126,7 +127,8 @@ TEST(PrintView, PicturesOfAPrintedJobResembleTheOriginal) {
     const char* file;
     int width, height;
   };
-  constexpr Copy copies[] = {{"job-1.png", 640, 480}, {"job-2.png", 480, 640}, {"job-3.png", 480, 640}};
+  constexpr Copy copies[] = {
+      {"job-1.png", 640, 480}, {"job-2.png", 480, 640}, {"job-3.png", 480, 640}};
   for (const Copy& c : copies) {
     SCOPED_TRACE(c.file);
     RgbPicture shown;
@@ -175,7 +177,8 @@ TEST(PrintView, IncompleteJobsFailAfterTheWholeCopies) {
     test::WriteFile(dir.path() + "/in.prn", c.bytes);
     EXPECT_EQ(RunViewer(dir.path() + "/in.prn " + dir.path() + "/out"), c.status);
     for (int k = 1; k <= 3; ++k)
-      EXPECT_EQ(test::FileExists(dir.path() + "/out-" + std::to_string(k) + ".png"), k <= c.pictures)
+      EXPECT_EQ(test::FileExists(dir.path() + "/out-" + std::to_string(k) + ".png"),
+                k <= c.pictures)
           << "picture " << k;
   }
   EXPECT_EQ(RunViewer(""), 2) << "no job named";
