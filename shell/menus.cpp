@@ -9,6 +9,7 @@
 #include "edit/type_tool.h"
 #include "files/open_save.h"
 #include "files/work_image.h"
+#include "print/print_dialogs.h"
 #include "shell/entry.h"
 #include "ui/dialog.h"
 #include "ui/draw.h"
@@ -25,13 +26,9 @@ namespace lmr {
 // puts the real routine in its place in kCommands below.
 namespace later {
 void NewPicture(State&) {}
-void PageSetup(State&) {}
-void ColorPrint(State&) {}
 void Preferences(State&) {}
 void Reduction(State&) {}
 void CanvasSize(State&) {}
-// Part of the picture-present state: the print settings' defaults.
-void SetPrintDefaults(State&) {}
 }  // namespace later
 
 namespace {
@@ -71,8 +68,8 @@ constexpr CommandHandler kCommands[] = {
     {kSaveAs, SaveAsItem},
     {kAcquire, NeverEnabled},
     {kExport, NeverEnabled},
-    {kPageSetup, later::PageSetup},
-    {kColorPrint, later::ColorPrint},
+    {kPageSetup, PageSetup},
+    {kColorPrint, ColorPrint},
     {kPreferences, later::Preferences},
     {kQuit, QuitItem},
     {kUndo, Undo},
@@ -278,7 +275,7 @@ void FilterMenu(State& s) {
 
 void SetPicturePresentState(State& s) {
   SetStates(s, kItemEnabled, kItemEnabled);
-  later::SetPrintDefaults(s);
+  SetPrintDefaults(s);
 }
 
 void SetNoPictureState(State& s) { SetStates(s, kItemDisabled, kItemEnabled); }
