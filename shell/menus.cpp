@@ -5,6 +5,8 @@
 #include "edit/filters.h"
 #include "edit/gamma.h"
 #include "edit/mirror_flip.h"
+#include "edit/new_picture.h"
+#include "edit/resize.h"
 #include "edit/tuning.h"
 #include "files/open_save.h"
 #include "files/work_image.h"
@@ -22,13 +24,10 @@ namespace lmr {
 // Commands that come with later issues. Each does nothing until its issue
 // puts the real routine in its place in kCommands below.
 namespace later {
-void NewPicture(State&) {}
 void PageSetup(State&) {}
 void ColorPrint(State&) {}
 void Preferences(State&) {}
 void TypeTool(State&) {}
-void Reduction(State&) {}
-void CanvasSize(State&) {}
 // Part of the picture-present state: the print settings' defaults.
 void SetPrintDefaults(State&) {}
 // The floating text's start under window point (100, 200), drawn.
@@ -65,7 +64,7 @@ struct CommandHandler {
 // In the order of MenuCommand.
 constexpr CommandHandler kCommands[] = {
     {kSeparator, nullptr},
-    {kNew, later::NewPicture},
+    {kNew, NewPicture},
     {kOpen, Open},
     {kClose, ClosePicture},
     {kSave, SaveItem},
@@ -85,8 +84,8 @@ constexpr CommandHandler kCommands[] = {
     {kTakeSnapshot, NeverEnabled},
     {kMirror, Mirror},
     {kFlipVertical, FlipVertical},
-    {kReduction, later::Reduction},
-    {kCanvasSize, later::CanvasSize},
+    {kReduction, Reduction},
+    {kCanvasSize, CanvasSize},
     {kGamma, Gamma},
     {kTuning, Tuning},
     {kHistogram, NeverEnabled},
