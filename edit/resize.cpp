@@ -189,7 +189,8 @@ struct ResampleColumn {
   uint8_t f;
 };
 
-// The last source column of each kind: Cr at even columns, Cb at odd.
+// The column, or past the row's end the last one of its kind (Cr at even
+// columns, Cb at odd): the last pair stands in for the one after it.
 uint16_t WithinRow(int column, int kind, int width) {
   const int lastOfKind = ((width - 1 - kind) & ~1) + kind;
   if (lastOfKind < 0) return 0;  // one pixel: no Cb at all, and none asked for
