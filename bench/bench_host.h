@@ -38,13 +38,15 @@ inline void PixelAt(int x, int y, uint8_t rgb[3]) {
 }
 
 // A work drive of its own in the temporary directory, gone at exit, mapped
-// as A: and holding a kSide x kSide work image of PixelAt's colours.
+// as A: and holding a work image of PixelAt's colours, kSide x kSide
+// unless another size is given.
 class WorkDrive {
  public:
-  WorkDrive(const char* prefix) : dir_(MakeBenchDirectory(prefix)), dos_(MapA(dir_), keys_) {
+  explicit WorkDrive(const char* prefix, int width = kSide, int height = kSide)
+      : dir_(MakeBenchDirectory(prefix)), dos_(MapA(dir_), keys_) {
     s.machine = &machine_;
     s.dos = &dos_;
-    WritePicture();
+    WritePicture(width, height);
     s.appFlags = kPictureLoaded;
   }
   ~WorkDrive() {
@@ -60,22 +62,22 @@ class WorkDrive {
     map.drives[0] = {true, dir.string()};
     return map;
   }
-  void WritePicture() {
+  void WritePicture(int width, int height) {
     const int handle = dos_.Create(s.workFiles[kBoxImage]);
-    for (int y = 0; y < kSide; ++y) {
-      for (int x = 0; x < kSide; ++x) {
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) {
         uint8_t rgb[3];
         PixelAt(x, y, rgb);
         const YcColour c = EncodeRgb(rgb[0], rgb[1], rgb[2]);
         s.rowBuffer[2 * x] = c.y;
         s.rowBuffer[2 * x + 1] = static_cast<uint8_t>(ColumnC(c, x));
       }
-      dos_.Write(handle, s.rowBuffer, 2 * kSide);
+      dos_.Write(handle, s.rowBuffer, static_cast<uint16_t>(2 * width));
     }
     dos_.Close(handle);
-    s.image.width = kSide;
-    s.image.height = kSide;
-    s.image.rowLength = 2 * kSide;
+    s.image.width = static_cast<uint16_t>(width);
+    s.image.height = static_cast<uint16_t>(height);
+    s.image.rowLength = static_cast<uint16_t>(2 * width);
   }
 
   std::filesystem::path dir_;

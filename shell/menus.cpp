@@ -5,6 +5,8 @@
 #include "edit/filters.h"
 #include "edit/gamma.h"
 #include "edit/mirror_flip.h"
+#include "edit/new_picture.h"
+#include "edit/resize.h"
 #include "edit/tuning.h"
 #include "edit/type_tool.h"
 #include "files/open_save.h"
@@ -25,10 +27,7 @@ namespace lmr {
 // Commands that come with later issues. Each does nothing until its issue
 // puts the real routine in its place in kCommands below.
 namespace later {
-void NewPicture(State&) {}
 void Preferences(State&) {}
-void Reduction(State&) {}
-void CanvasSize(State&) {}
 }  // namespace later
 
 namespace {
@@ -61,7 +60,7 @@ struct CommandHandler {
 // In the order of MenuCommand.
 constexpr CommandHandler kCommands[] = {
     {kSeparator, nullptr},
-    {kNew, later::NewPicture},
+    {kNew, NewPicture},
     {kOpen, Open},
     {kClose, ClosePicture},
     {kSave, SaveItem},
@@ -81,8 +80,8 @@ constexpr CommandHandler kCommands[] = {
     {kTakeSnapshot, NeverEnabled},
     {kMirror, Mirror},
     {kFlipVertical, FlipVertical},
-    {kReduction, later::Reduction},
-    {kCanvasSize, later::CanvasSize},
+    {kReduction, Reduction},
+    {kCanvasSize, CanvasSize},
     {kGamma, Gamma},
     {kTuning, Tuning},
     {kHistogram, NeverEnabled},

@@ -190,6 +190,10 @@ struct State {
     uint8_t undoColour = 10;
   };
   TextPlacement text;
+
+  // Reduction's "Proportion": on at start, and kept from one opening of
+  // the dialog to the next for the whole run. Written by edit/.
+  bool keepProportion = true;
 };
 
 // The AppFlags helpers: `flags` may combine several bits.
