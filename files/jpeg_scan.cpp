@@ -269,8 +269,8 @@ int McuRows(const ScanLayout& layout) {
 
 namespace {
 
-bool DecodeInto(EntropyInput& in, const ComponentTables& t, int16_t& predictor,
-                int16_t samples[64]) {
+[[gnu::always_inline]] inline bool DecodeInto(EntropyInput& in, const ComponentTables& t,
+                                              int16_t& predictor, int16_t samples[64]) {
   TopUpInput(in);
   int16_t block[64] = {};
   const int last = DecodeBlock(in, t, predictor, block);
@@ -282,9 +282,10 @@ bool DecodeInto(EntropyInput& in, const ComponentTables& t, int16_t& predictor,
   return true;
 }
 
+template <bool kGrey>
 bool DecodeMcu(EntropyInput& in, const ScanLayout& layout, int16_t (&predictors)[3],
                McuSamples& mcu) {
-  if (layout.count == 1)
+  if (kGrey)
     return DecodeInto(in, layout.components[0], predictors[0], mcu.luma[0]) && !ReadPastData(in);
   const int blocks = layout.h * layout.v;
   for (int b = 0; b < blocks; ++b)
@@ -302,7 +303,6 @@ struct Restarts {
 };
 
 bool AtRestart(EntropyInput& in, Restarts& r, int16_t (&predictors)[3]) {
-  if (r.interval == 0) return true;
   if (r.left == 0) {
     if (!NextInterval(in, r.number++)) return false;
     predictors[0] = predictors[1] = predictors[2] = 0;
@@ -323,25 +323,39 @@ void WriteStrip(State& s, NewImage& image, uint8_t* strip, int rows) {
   WriteImageRows(s, image, strip, rows);
 }
 
+namespace {
+
+// The MCUs of one row, from the left.
+template <bool kGrey>
+bool DecodeRow(EntropyInput& in, const ScanLayout& layout, int16_t (&predictors)[3],
+               Restarts& restarts, uint8_t* strip) {
+  McuSamples mcu;
+  const int wide = 8 * layout.h;
+  for (int left = 0; left < layout.width; left += wide) {
+    if (restarts.interval != 0 && !AtRestart(in, restarts, predictors)) return false;
+    if (!DecodeMcu<kGrey>(in, layout, predictors, mcu)) return false;
+    if (kGrey)
+      AssembleGrey(strip, left, layout.width, mcu.luma[0]);
+    else
+      AssembleMcu(strip, left, layout.h, layout.v, layout.width, mcu);
+  }
+  return true;
+}
+
+}  // namespace
+
 bool DecodeScan(State& s, EntropyInput& in, const ScanLayout& layout, NewImage& image,
                 ProgressBar& bar) {
   static_assert(kStripRows >= 16);
   uint8_t strip[kStripBytes];
-  McuSamples mcu;
   int16_t predictors[3] = {0, 0, 0};
   Restarts restarts{layout.restartInterval, layout.restartInterval};
-  const int wide = 8 * layout.h;
-  const int columns = (layout.width + wide - 1) / wide;
+  const bool grey = layout.count == 1;
   const int rows = McuRows(layout);
   for (int row = 0; row < rows; ++row) {
-    for (int column = 0; column < columns; ++column) {
-      if (!AtRestart(in, restarts, predictors) || !DecodeMcu(in, layout, predictors, mcu))
-        return false;
-      if (layout.count == 1)
-        AssembleGrey(strip, column * 8, layout.width, mcu.luma[0]);
-      else
-        AssembleMcu(strip, column * wide, layout.h, layout.v, layout.width, mcu);
-    }
+    const bool whole = grey ? DecodeRow<true>(in, layout, predictors, restarts, strip)
+                            : DecodeRow<false>(in, layout, predictors, restarts, strip);
+    if (!whole) return false;
     WriteStrip(s, image, strip, 8 * layout.v);
     ProgressStep(s, bar);
   }
