@@ -24,7 +24,7 @@ constexpr int kUncoded = -1;
 constexpr int kDeepestBit = 13;
 
 // The decode tables built from a file's DHT segments, one per class and
-// slot: 8 x 28.9 KB, static, as the program holds no memory of its own.
+// slot: 8 x 29,030 bytes, static, as the program allocates nothing.
 HuffmanDecoder builtTables[2][kTableSlots];
 
 // Frames this decoder cannot decode: lossless, arithmetic, differential

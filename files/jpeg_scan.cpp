@@ -35,7 +35,7 @@ int Unstuff(EntropyInput& in, int from, int to) {
   for (int i = from; i < to;) {
     if (in.heldFF) {
       const uint8_t b = in.bytes[i++];
-      if (b == 0xFF) continue;  // fill: the next byte follows a 0xFF still
+      if (b == 0xFF) continue;  // fill before a marker: still after a 0xFF
       in.heldFF = false;
       if (b != 0x00) {
         in.marker = b;  // the scan's data, or the interval's, is over

@@ -13,13 +13,16 @@
 
 #include "files/jpeg_header.h"
 #include "files/work_image.h"
+#include "ui/layout.h"
 #include "ui/state.h"
 
 namespace lmr {
 
-// The blocks of a 999 x 999 picture at 4:4:4: 125 x 125 for each of three
-// components.
-inline constexpr int kStoreBlocks = 3 * 125 * 125;
+// The blocks of a picture as wide as the width limit allows and as tall, at
+// 4:4:4: 125 x 125 for each of three components.
+inline constexpr int kStoreSide = kWidthLimit / 8;
+inline constexpr int kStoreBlocks = 3 * kStoreSide * kStoreSide;
+static_assert(kWidthLimit % 8 == 0 && kStoreBlocks == 3 * 125 * 125);
 
 // One component's blocks, row by row: every block of the MCUs, and those
 // of them a scan of that component alone codes (the rest lie wholly past

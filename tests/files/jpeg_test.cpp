@@ -829,7 +829,10 @@ TEST(JpegRun, OpenedThroughTheDialogAndSavedAsZpx) {
     const char* fixture;
     const char* name;  // as typed in the dialog
   };
-  constexpr Case cases[] = {{"rose_420.jpg", "ROSE.JPG"}, {"wide999_422.jpg", "WIDE.JIF"}};
+  constexpr Case cases[] = {{"rose_420.jpg", "ROSE.JPG"},
+                            {"wide999_422.jpg", "WIDE.JIF"},
+                            {"progressive_odd_420.jpg", "PROG.JPG"},
+                            {"grayscale_restart.jpg", "GREY.JPG"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fixture);
     const Bytes jpeg = Fixture(c.fixture);
