@@ -91,8 +91,15 @@ int Import(const std::string& in, const std::string& out, bool fit) {
   PairPicture picture;
   std::string error;
   if (!ReadWithProgram(in, kReaders[static_cast<int>(kind)], picture, error)) {
-    if (fit && error.find("1000 pixels wide") != std::string::npos)
-      error += "; --fit scales PNG pictures only: make a PNG of it first";
+    // A wide file may be refused for something else first; either way,
+    // the user wants to know what --fit can do for it.
+    const int width = StatedWidth(in);
+    const std::string fitting = "--fit scales PNG pictures only: make a PNG of it first";
+    if (width > lmr::kMaxImageWidth && error.find("less than 1000 pixels wide") != std::string::npos)
+      error = in + ": " + std::to_string(width) +
+              " pixels wide; Lumora opens pictures less than 1000 pixels wide (" + fitting + ")";
+    else if (width > lmr::kMaxImageWidth)
+      error += "; it is " + std::to_string(width) + " pixels wide too (" + fitting + ")";
     return Refuse(error);
   }
   if (!WriteZpx(out, picture, error)) return Refuse(error);

@@ -262,7 +262,8 @@ TEST(ZpxImport, TheReadersRefusalsInWords) {
     const char* says;
   };
   constexpr Case cases[] = {
-      {"bmp24_w1000.bmp", "1000 pixels wide or more"},
+      {"bmp24_w1000.bmp", "1000 pixels wide; Lumora opens pictures less than 1000 pixels wide"},
+      {"jpeg/wide1000.jpg", "1000 pixels wide; Lumora opens pictures less than 1000 pixels wide"},
       {"bmp1.bmp", "monochrome"},
       {"tif_lzw.tif", "compressed TIFF"},
       {"jpeg/arithmetic.jpg", "JPEG picture Lumora's decoder cannot open"},

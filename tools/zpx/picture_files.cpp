@@ -163,6 +163,33 @@ std::string FileStart(const std::string& path, size_t count) {
   return start;
 }
 
+int StatedWidth(const std::string& path) {
+  const std::string head = FileStart(path, 1 << 16);
+  const auto* b = reinterpret_cast<const unsigned char*>(head.data());
+  if (head.size() >= 26 && b[0] == 'B' && b[1] == 'M') {
+    const uint32_t header = b[14] | b[15] << 8 | b[16] << 16 | uint32_t(b[17]) << 24;
+    if (header == 12) return b[18] | b[19] << 8;
+    const int32_t width = static_cast<int32_t>(b[18] | b[19] << 8 | b[20] << 16 | uint32_t(b[21]) << 24);
+    return width > 0 ? width : 0;
+  }
+  if (head.size() < 4 || b[0] != 0xFF || b[1] != 0xD8) return 0;
+  // The marker walk up to a frame header, which gives the width.
+  for (size_t at = 2; at + 9 < head.size();) {
+    if (b[at] != 0xFF) return 0;
+    const unsigned char marker = b[at + 1];
+    if (marker == 0xFF) {
+      ++at;
+      continue;
+    }
+    const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 &&
+                       marker != 0xCC;
+    if (frame) return Be16(b + at + 7);
+    if (marker == 0xDA || marker == 0xD9) return 0;
+    at += 2 + Be16(b + at + 2);
+  }
+  return 0;
+}
+
 bool ReadPng(const std::string& path, RgbPicture& picture, std::string& error) {
   PngRead r;
   r.file = std::fopen(path.c_str(), "rb");

@@ -23,4 +23,8 @@ bool WriteZpx(const std::string& path, const PairPicture& picture, std::string& 
 // The first bytes of a file, for telling its kind; empty when unreadable.
 std::string FileStart(const std::string& path, size_t count);
 
+// The width a BMP's header or a JPEG's frame gives, for telling the user;
+// 0 when the file does not say (or is of another kind).
+int StatedWidth(const std::string& path);
+
 }  // namespace lmr::zpx
