@@ -11,7 +11,7 @@ namespace lmr {
 inline constexpr int kPoseCount = 2;
 inline constexpr int kFigurePlanes = 3;  // B, R, G: colours 0 to 7
 inline constexpr int kFigureRows = 64;
-inline constexpr int kFigureBytes = 8;   // 64 pixels
+inline constexpr int kFigureBytes = 8;  // 64 pixels
 inline constexpr int kOverlayRows = 7;
 inline constexpr int kOverlayBytes = 4;  // 32 pixels
 inline constexpr int kDetailCount = 4;
@@ -37,8 +37,8 @@ extern const SaverArt kSaverArt;
 
 // Entries 8 to 15 are not used.
 inline constexpr Palette kSaverPalette = {
-    {0, 0, 0, 0},   {15, 15, 15, 0}, {0, 8, 13, 0}, {13, 0, 0, 0},
-    {15, 12, 11, 0}, {15, 9, 8, 0},  {9, 4, 1, 0},  {6, 3, 0, 0},
+    {0, 0, 0, 0},    {15, 15, 15, 0}, {0, 8, 13, 0}, {13, 0, 0, 0},
+    {15, 12, 11, 0}, {15, 9, 8, 0},   {9, 4, 1, 0},  {6, 3, 0, 0},
 };
 
 // One falling figure. position: plane offset of its top-left byte, negative

@@ -37,7 +37,7 @@ struct Line {
 };
 // Each group's frame leaves a gap for its heading on the top line.
 constexpr Line kGroupLines[] = {
-    {20, 40, 6, false},   {130, 40, 50, false},  {20, 40, 56, true},   {180, 40, 56, true},
+    {20, 40, 6, false},   {130, 40, 50, false},  {20, 40, 56, true},     {180, 40, 56, true},
     {20, 96, 160, false}, {20, 110, 6, false},   {130, 110, 130, false}, {20, 110, 56, true},
     {260, 110, 56, true}, {20, 166, 240, false},
 };

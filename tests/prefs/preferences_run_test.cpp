@@ -32,15 +32,16 @@ TEST(PreferencesRun, ChangingTheDisplayModeShowsThePictureAtOneToOneFromItsCorne
   script += kMoveView + kRest + dirs.ShotLine("moved");
   script += kPreferences + kSixteenColours + kOk + kRest + dirs.ShotLine("colour");
   script += kMoveView + kPreferences + kBlackAndWhite + kOk + kRest + dirs.ShotLine("grey");
-  script += kMoveView + kPreferences + kSixteenColours + kOk + kRest + dirs.ShotLine("colour again");
+  script +=
+      kMoveView + kPreferences + kSixteenColours + kOk + kRest + dirs.ShotLine("colour again");
   script += "halt\n";
   const test::LmrRun run = dirs.Run("A:", script);
   ASSERT_EQ(run.status, 0) << run.err;
 
   // A run that chooses "16 Color" at once, the view never moved.
   RunDirs plain;
-  const test::LmrRun direct = plain.Run(
-      "A:", kOpen + kPreferences + kSixteenColours + kOk + kRest + plain.ShotLine("colour") + "halt\n");
+  const test::LmrRun direct = plain.Run("A:", kOpen + kPreferences + kSixteenColours + kOk + kRest +
+                                                  plain.ShotLine("colour") + "halt\n");
   ASSERT_EQ(direct.status, 0) << direct.err;
 
   const Shot opened = dirs.Read("opened"), colour = plain.Read("colour");
@@ -78,7 +79,8 @@ TEST(PreferencesRun, OkWithoutChangesCancelAndTheCloseBoxLeaveTheViewAlone) {
 
 TEST(PreferencesRun, DialogAsItOpensAndAsMovedWithItsWorkingCopies) {
   RunDirs dirs;
-  std::string script = kOpen + kRest + dirs.ShotLine("start") + kPreferences + dirs.ShotLine("open");
+  std::string script =
+      kOpen + kRest + dirs.ShotLine("start") + kPreferences + dirs.ShotLine("open");
   script += kSixteenColours + test::prefs::kSaverOff + test::prefs::StartingTime("0012");
   script += dirs.ShotLine("typed");
   // The title bar dragged 60 right and 100 down.

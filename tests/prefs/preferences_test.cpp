@@ -36,8 +36,8 @@ Hardware Colours(const Palette& p) {
 
 // A palette that is neither grey nor the picture's.
 constexpr Palette kMarked = {
-    {1, 2, 3, 0}, {4, 5, 6, 0}, {7, 8, 9, 0}, {10, 11, 12, 0}, {13, 14, 15, 0}, {0, 1, 2, 0},
-    {3, 4, 5, 0}, {6, 7, 8, 0}, {9, 10, 11, 0}, {12, 13, 14, 0}, {15, 0, 1, 0}, {2, 3, 4, 0},
+    {1, 2, 3, 0}, {4, 5, 6, 0},  {7, 8, 9, 0},    {10, 11, 12, 0}, {13, 14, 15, 0}, {0, 1, 2, 0},
+    {3, 4, 5, 0}, {6, 7, 8, 0},  {9, 10, 11, 0},  {12, 13, 14, 0}, {15, 0, 1, 0},   {2, 3, 4, 0},
     {5, 6, 7, 0}, {8, 9, 10, 0}, {11, 12, 13, 0}, {14, 15, 0, 0},
 };
 
@@ -169,7 +169,7 @@ TEST_F(PreferencesTest, RadioButtonsShowTheWorkingCopies) {
       {"as set before", 1, 0, {}, {false, true, false, true}},
       {"16 Color chosen", 0, 1, {kSixteenColours}, {false, true, true, false}},
       {"Off chosen", 0, 1, {kSaverOff}, {true, false, false, true}},
-      {"both, then On again", 0, 1, {kSixteenColours, kSaverOff, kSaverOn}, {false, true, true, false}},
+      {"both, On again", 0, 1, {kSixteenColours, kSaverOff, kSaverOn}, {false, true, true, false}},
       {"beside the buttons", 0, 1, {{47, 80}, {40, 140}}, {true, false, true, false}},
   };
   for (const Case& c : cases) {
@@ -244,19 +244,16 @@ TEST_F(PreferencesTest, DrawsTheDialogAsTabled) {
   struct Pixel {
     int x, y, colour;
   };
+  // The display-mode group: a gap for its heading, the bottom right corner
+  // left open; the saver group likewise; the time field's outline, OK and
+  // Cancel; the cleared radio areas and the title bar.
   constexpr Pixel pixels[] = {
-      // The display-mode group: a gap for its heading, the bottom right
-      // corner left open.
-      {20, 40, 0}, {25, 40, 0}, {26, 40, 14}, {129, 40, 14}, {130, 40, 0}, {179, 40, 0},
-      {180, 40, 0}, {180, 95, 0}, {180, 96, 14}, {179, 96, 0}, {20, 95, 0}, {20, 96, 0},
-      // The saver group.
-      {20, 110, 0}, {26, 110, 14}, {130, 110, 0}, {259, 110, 0}, {260, 110, 0}, {260, 165, 0},
-      {260, 166, 14}, {259, 166, 0}, {20, 166, 0},
-      // The time field's outline, OK and Cancel.
-      {160, 140, 0}, {199, 160, 0}, {200, 140, 14},
-      {200, 40, 0}, {259, 63, 0}, {210, 45, 8}, {200, 72, 0}, {259, 95, 0}, {205, 76, 8},
-      // The cleared radio areas and the title bar.
-      {34, 54, 14}, {43, 93, 14}, {30, 10, 15},
+      {20, 40, 0},    {25, 40, 0},   {26, 40, 14},  {129, 40, 14}, {130, 40, 0},  {179, 40, 0},
+      {180, 40, 0},   {180, 95, 0},  {180, 96, 14}, {179, 96, 0},  {20, 95, 0},   {20, 96, 0},
+      {20, 110, 0},   {26, 110, 14}, {130, 110, 0}, {259, 110, 0}, {260, 110, 0}, {260, 165, 0},
+      {260, 166, 14}, {259, 166, 0}, {20, 166, 0},  {160, 140, 0}, {199, 160, 0}, {200, 140, 14},
+      {200, 40, 0},   {259, 63, 0},  {210, 45, 8},  {200, 72, 0},  {259, 95, 0},  {205, 76, 8},
+      {34, 54, 14},   {43, 93, 14},  {30, 10, 15},
   };
   for (const Pixel& p : pixels) EXPECT_EQ(AtLastPress(p.x, p.y), p.colour) << p.x << ", " << p.y;
 }

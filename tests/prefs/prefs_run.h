@@ -84,7 +84,8 @@ inline Shot ReadShot(const std::string& path) {
 // as the script asks for them.
 class RunDirs {
  public:
-  RunDirs() : work_(dir_.Make("work")), pictures_(dir_.Make("pictures")), shots_(dir_.Make("shots")) {
+  RunDirs()
+      : work_(dir_.Make("work")), pictures_(dir_.Make("pictures")), shots_(dir_.Make("shots")) {
     WriteFile(pictures_ + "/PIC.ZPX", MakePicture(700, 420));
   }
   std::string ShotLine(const std::string& name) const { return "shot " + Path(name) + "\n"; }

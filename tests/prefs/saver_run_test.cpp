@@ -21,14 +21,14 @@ using test::prefs::RunDirs;
 using test::prefs::Shot;
 
 // Red, green, blue of the saver's eight colours as a shot holds them.
-constexpr std::array<std::array<uint8_t, 3>, 8> kSaverColours = {{
-    {0, 0, 0}, {255, 255, 255}, {0, 136, 221}, {221, 0, 0},
-    {255, 204, 187}, {255, 153, 136}, {153, 68, 17}, {102, 51, 0},
-}};
+constexpr uint8_t kSaverColours[8][3] = {{0, 0, 0},     {255, 255, 255}, {0, 136, 221},
+                                         {221, 0, 0},   {255, 204, 187}, {255, 153, 136},
+                                         {153, 68, 17}, {102, 51, 0}};
 
 bool ShowsTheSaver(const Shot& shot) {
   for (int k = 0; k < 8; ++k)
-    if (shot.palette[k] != kSaverColours[k]) return false;
+    for (int c = 0; c < 3; ++c)
+      if (shot.palette[k][c] != kSaverColours[k][c]) return false;
   for (uint8_t p : shot.pixels)
     if (p > 7) return false;
   return true;
@@ -46,7 +46,8 @@ Art ReadArt() {
   Art art;
   std::vector<std::vector<int>>* into = nullptr;
   for (std::string line; std::getline(in, line);) {
-    if (line.empty() || line[0] == ';' || line.starts_with("R\"") || line.starts_with(")")) continue;
+    if (line.empty() || line[0] == ';' || line.starts_with("R\"") || line.starts_with(")"))
+      continue;
     if (line == "pose 0") {
       into = &art.pose0;
     } else if (line.starts_with("detail ")) {
@@ -111,7 +112,8 @@ TEST(SaverRun, StartsAfterSixMinutesOfRestAlsoAcrossMidnight) {
 
 TEST(SaverRun, PressesDoNotEndItMovementDoesAndIsNoClick) {
   RunDirs dirs;
-  std::string script = kOpen + kRest + dirs.ShotLine("before") + "idle 6\n" + dirs.ShotLine("first");
+  std::string script =
+      kOpen + kRest + dirs.ShotLine("before") + "idle 6\n" + dirs.ShotLine("first");
   script += "press\nrelease\n" + dirs.ShotLine("pressed");
   script += "press\nrelease\npress\nrelease\n" + dirs.ShotLine("pressed again");
   // Onto the File title: were the movement a click, the menu would open.
@@ -151,8 +153,7 @@ TEST(SaverRun, SaverOffOrOptionNRunsNothing) {
   const Case cases[] = {
       {"saver off in Preferences", "A:", kPreferences + test::prefs::kSaverOff + kOk},
       {"option N", "A:/N", ""},
-      {"option N with the saver set on", "A:/N",
-       kPreferences + test::prefs::kSaverOn + kOk},
+      {"option N with the saver set on", "A:/N", kPreferences + test::prefs::kSaverOn + kOk},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -203,10 +204,8 @@ TEST(SaverRun, StartingTimeFromPreferencesHoldsFromTheNextWait) {
     int enough;  // minutes of rest that start the saver; one less does not
   };
   const Case cases[] = {
-      {"two minutes", "2", 3},
-      {"leading zeros", "0010", 11},
-      {"0 keeps five", "0", 6},
-      {"Enter at once keeps five", "", 6},
+      {"two minutes", "2", 3},  {"leading zeros", "0010", 11},
+      {"0 keeps five", "0", 6}, {"Enter at once keeps five", "", 6},
       {"ninety", "90", 91},
   };
   for (const Case& c : cases) {

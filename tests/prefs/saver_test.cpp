@@ -230,7 +230,8 @@ TEST_F(SaverTest, FigureIsCopiedWithItsDetailOredInAndTheIPlaneLeftAlone) {
               << "plane " << p << " row " << r << " byte " << b;
         }
     EXPECT_EQ(PlaneOf(1, 3), Plane(kPlaneSize, 0xA5)) << "the I plane is not drawn";
-    for (int p = 0; p < kPlaneCount; ++p) EXPECT_EQ(PlaneOf(0, p), page0[p]) << "page 0, plane " << p;
+    for (int p = 0; p < kPlaneCount; ++p)
+      EXPECT_EQ(PlaneOf(0, p), page0[p]) << "page 0, plane " << p;
   }
 }
 
@@ -249,7 +250,8 @@ TEST_F(SaverTest, OverlayIsCopiedOverTheFaceBeneathTheDetail) {
       }
   // Without it the face keeps its open eyes.
   DrawSprite(s, {position, position, 0x0000}, false);
-  EXPECT_EQ(m.Plane(1, 2)[at + 80 * 2 + 1], kSaverArt.pose[0][2][kOverlayRow + 2][kOverlayByte + 1]);
+  EXPECT_EQ(m.Plane(1, 2)[at + 80 * 2 + 1],
+            kSaverArt.pose[0][2][kOverlayRow + 2][kOverlayByte + 1]);
   EXPECT_NE(kSaverArt.overlay[2][2][1], kSaverArt.pose[0][2][kOverlayRow + 2][kOverlayByte + 1])
       << "the eyes differ there";
 }
@@ -264,7 +266,8 @@ TEST_F(SaverTest, PreviousPlaceIsClearedInTheThreePlanes) {
   // previous place's first three rows and its right byte uncovered.
   for (int p = 0; p < kFigurePlanes; ++p) {
     for (int r = 0; r < 3; ++r)
-      for (int b = 0; b < kFigureBytes; ++b) EXPECT_EQ(m.Plane(1, p)[previous + 80 * r + b], 0) << p;
+      for (int b = 0; b < kFigureBytes; ++b)
+        EXPECT_EQ(m.Plane(1, p)[previous + 80 * r + b], 0) << p;
     for (int r = 0; r < kFigureRows; ++r) EXPECT_EQ(m.Plane(1, p)[previous + 80 * r + 7], 0) << p;
   }
   for (int r = 0; r < kFigureRows; ++r) EXPECT_EQ(m.Plane(1, 3)[previous + 80 * r + 7], 0xFF);
@@ -358,7 +361,8 @@ TEST_F(SaverTest, RunShowsPage1InTheSaverPaletteUntilThePointerMoves) {
     EXPECT_EQ(m.drawn, 0);
     EXPECT_EQ(m.palette, Colours(*c.after));
     EXPECT_EQ(s.pointer.y, 199) << "the movement is the pointer's";
-    for (int p = 0; p < kPlaneCount; ++p) EXPECT_EQ(PlaneOf(0, p), page0[p]) << "page 0, plane " << p;
+    for (int p = 0; p < kPlaneCount; ++p)
+      EXPECT_EQ(PlaneOf(0, p), page0[p]) << "page 0, plane " << p;
     EXPECT_EQ(PlaneOf(1, 3), Plane(kPlaneSize, 0)) << "page 1 was cleared, its I plane not drawn";
   }
 }
