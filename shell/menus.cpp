@@ -11,6 +11,7 @@
 #include "edit/type_tool.h"
 #include "files/open_save.h"
 #include "files/work_image.h"
+#include "prefs/preferences.h"
 #include "print/print_dialogs.h"
 #include "shell/entry.h"
 #include "ui/dialog.h"
@@ -23,12 +24,6 @@
 #include "view/view.h"
 
 namespace lmr {
-
-// Commands that come with later issues. Each does nothing until its issue
-// puts the real routine in its place in kCommands below.
-namespace later {
-void Preferences(State&) {}
-}  // namespace later
 
 namespace {
 
@@ -69,7 +64,7 @@ constexpr CommandHandler kCommands[] = {
     {kExport, NeverEnabled},
     {kPageSetup, PageSetup},
     {kColorPrint, ColorPrint},
-    {kPreferences, later::Preferences},
+    {kPreferences, Preferences},
     {kQuit, QuitItem},
     {kUndo, Undo},
     {kCut, NeverEnabled},
