@@ -462,19 +462,19 @@ TEST(ZpxImport, TheReadersRefusalsInWords) {
 
 // Export, then import: every sample's pairs come back; a JPEG's pairs that
 // no colour makes (ringing at saturated edges) come back as the nearest
-// colour the program prints, and are few.
+// pair colours make, and are few. The test card's red bar has the worst:
+// Y 209 with Cr 56 asks for R = 321, 22 steps of Y and Cr from any colour.
 TEST(ZpxRoundTrip, ExportThenImportGivesThePairsBack) {
   struct Case {
     const char* sample;
     double unchanged;  // at least this share of the bytes
-    int off;           // and none further off than this, where it is bounded
+    int off;           // and none further off than this
   };
-  constexpr int kUnbounded = 255;
   constexpr Case cases[] = {
       {"TESTCARD.BMP", 1.0, 0},  {"TESTCARD.TIF", 1.0, 0}, {"TESTCARD.ZPX", 1.0, 0},
-      {"TESTCARD.JPG", 0.98, kUnbounded},
+      {"TESTCARD.JPG", 0.985, 22},
       {"SCENE.BMP", 1.0, 0},     {"SCENE.TIF", 1.0, 0},    {"SCENE.ZPX", 1.0, 0},
-      {"SCENE.JPG", 0.99, 2},
+      {"SCENE.JPG", 0.998, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.sample);
