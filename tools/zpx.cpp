@@ -115,8 +115,9 @@ int Import(const std::string& in, const std::string& out, bool fit) {
   static constexpr WideKind kWide[] = {WideKind::kBmp, WideKind::kBmp, WideKind::kTiff,
                                        WideKind::kJpeg, WideKind::kJpeg};
   std::string why;
-  const int width = kind == Kind::kZpx ? 0 : HeaderWidth(in, kWide[static_cast<int>(kind)], why);
-  if (width > lmr::kMaxImageWidth) return ImportWide(in, kWide[static_cast<int>(kind)], width, out, fit);
+  const WideKind wide = kWide[static_cast<int>(kind)];
+  const int width = kind == Kind::kZpx ? 0 : HeaderWidth(in, wide, why);
+  if (width > lmr::kMaxImageWidth) return ImportWide(in, wide, width, out, fit);
   PairPicture picture;
   std::string error;
   if (!ReadWithProgram(in, kReaders[static_cast<int>(kind)], picture, error)) {

@@ -3,6 +3,7 @@
 // file, and export then import of the samples.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <tiffio.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -228,7 +229,8 @@ struct BmpSpec {
 std::string BmpFile(const BmpSpec& b) {
   const size_t header = b.core ? 12 : 40, entry = b.core ? 3 : 4;
   const size_t offset = 14 + header + entry * b.palette.size();
-  const size_t used = (static_cast<size_t>(b.width) * b.bits + 7) / 8, stride = (used + 3) & ~size_t{3};
+  const size_t used = (static_cast<size_t>(b.width) * b.bits + 7) / 8;
+  const size_t stride = (used + 3) & ~size_t{3};
   Bytes f(offset + stride * b.height, 0);
   f[0] = 'B', f[1] = 'M';
   test::Put32Le(f, 2, static_cast<uint32_t>(f.size()));
@@ -272,6 +274,29 @@ test::Rgb BmpPixels(const BmpSpec& b) {
   return rgb;
 }
 
+// A TIFF as libtiff writes one, LZW-compressed (which Lumora's reader
+// refuses at any width).
+std::string LzwTiff(const test::Rgb& rgb, const std::string& path) {
+  TIFF* tiff = TIFFOpen(path.c_str(), "w");
+  EXPECT_NE(tiff, nullptr);
+  if (tiff == nullptr) return "";
+  TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, rgb.width);
+  TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, rgb.height);
+  TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 3);
+  TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+  TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+  TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+  TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+  TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 1);
+  for (int y = 0; y < rgb.height; ++y) {
+    std::vector<uint8_t> row(rgb.pixels.begin() + 3 * rgb.width * y,
+                             rgb.pixels.begin() + 3 * rgb.width * (y + 1));
+    TIFFWriteScanline(tiff, row.data(), y, 0);
+  }
+  TIFFClose(tiff);
+  return ReadFile(path);
+}
+
 // The pixels the fixtures' w1000 source holds.
 test::Rgb W1000Pixels() {
   test::Rgb rgb{1000, 1, {}};
@@ -291,15 +316,21 @@ TEST(ZpxImportWide, AWideBmpOrTiffComesInAsAPngOfItsPixels) {
   BmpSpec shortPalette8{1001, 2, 8, false, false, {{250, 10, 0}, {0, 128, 255}, {90, 200, 30}}, {}};
   for (int i = 0; i < 1001 * 2; ++i) shortPalette8.values.push_back(uint8_t(i % 4));
   BmpSpec core4{1003, 2, 4, false, true, {}, {}};
-  for (int i = 0; i < 16; ++i) core4.palette.push_back({uint8_t(i * 16), uint8_t(255 - i * 9), uint8_t(i * i)});
+  for (int i = 0; i < 16; ++i)
+    core4.palette.push_back({uint8_t(i * 16), uint8_t(255 - i * 9), uint8_t(i * i)});
   for (int i = 0; i < 1003 * 2; ++i) core4.values.push_back(uint8_t((i + i / 1003) % 16));
+  test::Rgb lzw{1100, 3, {}};
+  for (int i = 0; i < 1100 * 3; ++i)
+    lzw.pixels.insert(lzw.pixels.end(), {uint8_t(i / 5), uint8_t(i % 3 * 100), uint8_t(i % 251)});
+  const TempDir made;
   struct Case {
     const char* name;
     std::string bytes;
     test::Rgb pixels;
   };
-  const Bytes bmp24 = test::FixtureBytes("bmp24_w1000.bmp"), bmp8 = test::FixtureBytes("bmp8_w1000.bmp"),
-              tiff = test::FixtureBytes("tif_w1000.tif");
+  const Bytes bmp24 = test::FixtureBytes("bmp24_w1000.bmp");
+  const Bytes bmp8 = test::FixtureBytes("bmp8_w1000.bmp");
+  const Bytes tiff = test::FixtureBytes("tif_w1000.tif");
   const Case cases[] = {
       {"bmp24_w1000.bmp", std::string(bmp24.begin(), bmp24.end()), W1000Pixels()},
       {"bmp8_w1000.bmp", std::string(bmp8.begin(), bmp8.end()), W1000Pixels()},
@@ -307,6 +338,7 @@ TEST(ZpxImportWide, AWideBmpOrTiffComesInAsAPngOfItsPixels) {
       {"24 bits, top row first", BmpFile(topDown24), BmpPixels(topDown24)},
       {"8 bits, 3 colours in the palette", BmpFile(shortPalette8), BmpPixels(shortPalette8)},
       {"4 bits, 12-byte header, odd width", BmpFile(core4), BmpPixels(core4)},
+      {"TIFF, LZW", LzwTiff(lzw, made.path() + "/lzw.tif"), lzw},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -321,8 +353,8 @@ TEST(ZpxImportWide, AWideBmpOrTiffComesInAsAPngOfItsPixels) {
     EXPECT_FALSE(test::FileExists(out));
 
     WritePngFile(dir.path() + "/same.png", RgbPng(c.pixels));
-    ASSERT_EQ(Zpx("import --fit " + dir.path() + "/same.png " + dir.path() + "/PNG.ZPX", dir).status,
-              0);
+    const std::string png = dir.path() + "/same.png";
+    ASSERT_EQ(Zpx("import --fit " + png + " " + dir.path() + "/PNG.ZPX", dir).status, 0);
     const Outcome fitted = Zpx("import --fit " + in + " " + out, dir);
     ASSERT_EQ(fitted.status, 0) << fitted.err;
     const std::string zpx = ReadFile(out);
@@ -387,8 +419,9 @@ TEST(ZpxImportWide, AJpeg999WideIsLumorasOwn) {
   ASSERT_EQ(own.width, 999);
   for (const char* option : {"", "--fit "}) {
     SCOPED_TRACE(option);
-    ASSERT_EQ(Zpx("import " + std::string(option) + in + " " + dir.path() + "/OUT.ZPX", dir).status, 0);
-    EXPECT_EQ(Rows(ReadFile(dir.path() + "/OUT.ZPX")), own.pairs);
+    const std::string out = dir.path() + "/OUT.ZPX";
+    ASSERT_EQ(Zpx("import " + std::string(option) + in + " " + out, dir).status, 0);
+    EXPECT_EQ(Rows(ReadFile(out)), own.pairs);
   }
 }
 

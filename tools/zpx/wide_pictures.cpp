@@ -70,7 +70,8 @@ bool RunJpeg(JpegRead& r, int& width, RgbPicture* picture) {
   picture->height = static_cast<int>(r.info.output_height);
   picture->pixels.resize(static_cast<size_t>(3) * picture->width * picture->height);
   while (r.info.output_scanline < r.info.output_height) {
-    JSAMPROW row = &picture->pixels[static_cast<size_t>(3) * picture->width * r.info.output_scanline];
+    const size_t at = static_cast<size_t>(3) * picture->width * r.info.output_scanline;
+    JSAMPROW row = &picture->pixels[at];
     jpeg_read_scanlines(&r.info, &row, 1);
   }
   jpeg_finish_decompress(&r.info);
@@ -218,7 +219,8 @@ std::string WholeFile(const std::string& path) {
 
 void DecodeBmpRows(const std::string& bytes, const BmpShape& s, RgbPicture& picture) {
   const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
-  const uint32_t room = s.dataOffset > s.paletteStart ? (s.dataOffset - s.paletteStart) / s.entrySize : 0;
+  const uint32_t room =
+      s.dataOffset > s.paletteStart ? (s.dataOffset - s.paletteStart) / s.entrySize : 0;
   const uint32_t entries = std::min(room, 1u << s.bits);
   const size_t stride = ((static_cast<size_t>(s.width) * s.bits + 7) / 8 + 3) & ~size_t{3};
   for (long y = 0; y < picture.height; ++y) {
