@@ -124,7 +124,8 @@ int Import(const std::string& in, const std::string& out, bool fit) {
     // Wide by its header, yet its decoder could not read that header.
     const int stated = StatedWidth(in);
     if (stated > lmr::kMaxImageWidth)
-      error += "; it is " + std::to_string(stated) + " pixels wide too (" + why + ")";
+      error += "; it is " + std::to_string(stated) + " pixels wide too (" +
+               (why.rfind(in + ": ", 0) == 0 ? why.substr(in.size() + 2) : why) + ")";
     return Refuse(error);
   }
   if (!WriteZpx(out, picture, error)) return Refuse(error);
