@@ -7,6 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 packages=(g++ cmake make pkg-config libsdl2-dev libpng-dev libgtest-dev
+          libjpeg62-turbo-dev libtiff-dev
           xvfb xauth xdotool x11-apps x11-utils python3
           dpkg-dev file desktop-file-utils shared-mime-info)
 

@@ -7,11 +7,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tools/zpx/picture_files.h"
 #include "tools/zpx/pixels.h"
 #include "tools/zpx/program_readers.h"
+#include "tools/zpx/wide_pictures.h"
 #include "ui/layout.h"
 
 namespace {
@@ -27,9 +29,12 @@ constexpr char kUsage[] =
     "        arithmetic as Lumora's readers (transparency laid over white);\n"
     "        BMP, TIFF, JPEG and ZPX files are read by Lumora's own readers,\n"
     "        exactly as File > Open reads them.\n"
-    "        --fit  a PNG 1000 pixels wide or more is scaled down to 999 wide\n"
-    "               (an area average); without it such a picture is refused,\n"
-    "               as Lumora opens pictures less than 1000 pixels wide.\n"
+    "        --fit  a picture 1000 pixels wide or more is scaled down to 999\n"
+    "               wide (an area average); without it such a picture is\n"
+    "               refused, as Lumora opens pictures less than 1000 pixels\n"
+    "               wide. Lumora's readers stop there, so a wider JPEG is\n"
+    "               decoded by libjpeg-turbo, a TIFF by libtiff, a BMP by\n"
+    "               zpx's own reader of the kinds Lumora reads.\n"
     "export  makes an 8-bit R, G, B PNG of a ZPX file, each pixel the colour\n"
     "        whose Y/C pair Lumora would store as the file has it.\n"
     "        --size N  scaled down (an area average) to at most N pixels a side\n"
@@ -61,22 +66,41 @@ Kind KindOf(const std::string& path) {
   return Kind::kUnknown;
 }
 
-int ImportPng(const std::string& in, const std::string& out, bool fit) {
-  RgbPicture picture;
-  std::string error;
-  if (!ReadPng(in, picture, error)) return Refuse(error);
+std::string TooWide(const std::string& in, int width) {
+  return in + ": " + std::to_string(width) +
+         " pixels wide; Lumora opens pictures less than 1000 pixels wide "
+         "(--fit scales it down to 999)";
+}
+
+// R, G, B pixels, fitted when asked, each through the readers' arithmetic.
+int ImportRgb(const std::string& in, RgbPicture picture, const std::string& out, bool fit) {
   if (picture.width > lmr::kMaxImageWidth) {
-    if (!fit)
-      return Refuse(in + ": " + std::to_string(picture.width) +
-                    " pixels wide; Lumora opens pictures less than 1000 pixels wide "
-                    "(--fit scales it down to 999)");
+    if (!fit) return Refuse(TooWide(in, picture.width));
     picture = FitWidth(picture, lmr::kMaxImageWidth);
   }
   if (picture.height > 0xFFFF)
     return Refuse(in + ": " + std::to_string(picture.height) +
                   " rows; a ZPX file holds at most 65535");
+  std::string error;
   if (!WriteZpx(out, EncodePicture(picture), error)) return Refuse(error);
   return 0;
+}
+
+int ImportPng(const std::string& in, const std::string& out, bool fit) {
+  RgbPicture picture;
+  std::string error;
+  if (!ReadPng(in, picture, error)) return Refuse(error);
+  return ImportRgb(in, std::move(picture), out, fit);
+}
+
+// A picture Lumora's reader would refuse for its width alone, decoded by
+// the tool instead; refused at once without --fit.
+int ImportWide(const std::string& in, WideKind kind, int width, const std::string& out, bool fit) {
+  if (!fit) return Refuse(TooWide(in, width));
+  RgbPicture picture;
+  std::string error;
+  if (!DecodeWide(in, kind, picture, error)) return Refuse(error);
+  return ImportRgb(in, std::move(picture), out, fit);
 }
 
 int Import(const std::string& in, const std::string& out, bool fit) {
@@ -88,18 +112,20 @@ int Import(const std::string& in, const std::string& out, bool fit) {
     return Refuse(in + ": not a PNG, BMP, TIFF, JPEG or ZPX picture");
   static constexpr ReaderKind kReaders[] = {ReaderKind::kBmp, ReaderKind::kBmp, ReaderKind::kTiff,
                                             ReaderKind::kJpeg, ReaderKind::kZpx};
+  static constexpr WideKind kWide[] = {WideKind::kBmp, WideKind::kBmp, WideKind::kTiff,
+                                       WideKind::kJpeg, WideKind::kJpeg};
+  std::string why;
+  const WideKind wide = kWide[static_cast<int>(kind)];
+  const int width = kind == Kind::kZpx ? 0 : HeaderWidth(in, wide, why);
+  if (width > lmr::kMaxImageWidth) return ImportWide(in, wide, width, out, fit);
   PairPicture picture;
   std::string error;
   if (!ReadWithProgram(in, kReaders[static_cast<int>(kind)], picture, error)) {
-    // A wide file may be refused for something else first; either way,
-    // the user wants to know what --fit can do for it.
-    const int width = StatedWidth(in);
-    const std::string fitting = "--fit scales PNG pictures only: make a PNG of it first";
-    if (width > lmr::kMaxImageWidth && error.find("less than 1000 pixels wide") != std::string::npos)
-      error = in + ": " + std::to_string(width) +
-              " pixels wide; Lumora opens pictures less than 1000 pixels wide (" + fitting + ")";
-    else if (width > lmr::kMaxImageWidth)
-      error += "; it is " + std::to_string(width) + " pixels wide too (" + fitting + ")";
+    // Wide by its header, yet its decoder could not read that header.
+    const int stated = StatedWidth(in);
+    if (stated > lmr::kMaxImageWidth)
+      error += "; it is " + std::to_string(stated) + " pixels wide too (" +
+               (why.rfind(in + ": ", 0) == 0 ? why.substr(in.size() + 2) : why) + ")";
     return Refuse(error);
   }
   if (!WriteZpx(out, picture, error)) return Refuse(error);

@@ -2,8 +2,9 @@
 # The Debian package as a fresh machine gets it: built by CPack from the
 # build tree, unpacked into a staging directory (not installed), and run
 # from there: --help, a headless script that opens a sample and takes a
-# shot and saves it, zpx both ways, the window program's --version, and the desktop
-# files checked by the tools that read them.
+# shot and saves it, zpx both ways and --fit on a wide JPEG, the window
+# program's --version, and the desktop files checked by the tools that read
+# them.
 #
 # Usage: package_check.sh BUILD_DIR
 # Exit status 0 passed, 1 failed, 77 skipped (cpack or dpkg-deb missing).
@@ -37,10 +38,14 @@ fi
 pass "cpack made $(basename "$deb")"
 
 depends=$(dpkg-deb -f "$deb" Depends)
-case $depends in
-  *libsdl2*) pass "it depends on $depends" ;;
-  *) fail "its dependencies miss SDL2: '$depends'" ;;
-esac
+# SDL2 for the window; libjpeg-turbo and libtiff, which zpx --fit decodes
+# wide pictures with.
+for library in libsdl2 libjpeg62-turbo libtiff; do
+  case $depends in
+    *"$library"*) pass "it depends on $library" ;;
+    *) fail "its dependencies miss $library: '$depends'" ;;
+  esac
+done
 
 root=$work/root
 dpkg-deb -x "$deb" "$root"
@@ -101,6 +106,14 @@ if "$usr/bin/zpx" export C/SCENE.ZPX scene.png 2>zpx.err &&
   pass "zpx export and import give the saved picture back"
 else
   fail "zpx round trip: $(cat zpx.err)"
+fi
+
+# A photograph 1200 wide, decoded by the packaged libjpeg-turbo: 999 wide.
+if "$usr/bin/zpx" import --fit "$source/tests/tools/fixtures/wide1200.jpg" WIDE.ZPX 2>zpx.err &&
+  [ "$(head -c 8 WIDE.ZPX | od -An -tx1 | tr -d ' \n')" = "5a505820035803e7" ]; then
+  pass "zpx import --fit brings a 1200-wide JPEG in at 999"
+else
+  fail "zpx import --fit of a wide JPEG: $(cat zpx.err)"
 fi
 
 if command -v desktop-file-validate >/dev/null 2>&1; then

@@ -2,10 +2,12 @@
 // made by running every colour through the program's own encoding.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <bitset>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "files/work_image.h"
 #include "tools/zpx/pixels.h"
@@ -14,16 +16,21 @@ namespace lmr::zpx {
 namespace {
 
 // Which (Y, C) pairs some colour makes, at an even column (C = Cr) and at
-// an odd one (C = Cb), from all 16.7 million colours.
+// an odd one (C = Cb), and which (Y, Cr, Cb), from all 16.7 million colours.
 struct Makeable {
   std::bitset<256 * 256> even, odd;
+  std::vector<YcColour> triples;
   Makeable() {
+    auto made = std::make_unique<std::bitset<256 * 256 * 256>>();
     for (int r = 0; r < 256; ++r)
       for (int g = 0; g < 256; ++g)
         for (int b = 0; b < 256; ++b) {
           const YcColour c = EncodeRgb(uint8_t(r), uint8_t(g), uint8_t(b));
           even.set(c.y * 256 + (c.cr + 128));
           odd.set(c.y * 256 + (c.cb + 128));
+          const size_t at = (c.y * 256u + (c.cr + 128)) * 256u + (c.cb + 128);
+          if (!made->test(at)) triples.push_back(c);
+          made->set(at);
         }
   }
   bool Has(int y, int c, bool oddColumn) const {
@@ -72,29 +79,52 @@ TEST(PairToRgb, AGroupOfOneColourKeepsBothDifferences) {
   }
 }
 
-// A pair no colour makes gets the inverse the program prints with, clamped.
-TEST(PairToRgb, APairNoColourMakesGetsTheClampedInverse) {
+// A pair no colour makes gets the colour whose pair is nearest: as near as
+// the nearest of all the pairs colours make, by the same order (the larger
+// of the Y and own C differences, how many of them differ, their sum, the
+// partner's difference), found here by looking at every one.
+TEST(PairToRgb, APairNoColourMakesGetsTheNearestPair) {
   struct Case {
     uint8_t y;
     int8_t own, other;
     bool odd;
-    Rgb rgb;
+    int worst;  // the larger of the Y and own C differences
   };
   constexpr Case cases[] = {
-      // R = 255 + 254, G = 255 - (floor(128.98) + 0), B = 255 + 0.
-      {255, 127, 0, false, {255, 127, 255}},
-      // Cb -100 at an odd column, Cr 20 from the partner: B = 10 - 200,
-      // G = 10 - (20 + floor(-37.5)).
-      {10, -100, 20, true, {50, 28, 0}},
-      // R = 209 + 112, G = 209 - (56 + 3), B = 209 + 20.
-      {209, 56, 10, false, {255, 150, 229}},
+      // A JPEG's, at the test card's red bar: R = Y + 2 Cr would be 321,
+      // and each step back in both Y and Cr takes off 3, so 22 steps.
+      {209, 56, 10, false, 22},
+      // Its blue-green edge: R would be below 0, and with R at 0 Y is at
+      // most 178.
+      {175, -102, 30, false, 13},
+      {255, 127, 0, false, -1},
+      {10, -100, 20, true, -1},
+      {0, -128, 127, true, -1},
+      {128, 100, -100, true, -1},
+  };
+  struct Key {
+    int worst, changed, sum, other;
+    auto operator<=>(const Key&) const = default;
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << int(c.y) << " " << int(c.own) << " " << int(c.other)
+                                    << (c.odd ? " odd" : " even"));
     ASSERT_FALSE(Pairs().Has(c.y, c.own, c.odd));
+    const auto keyOf = [&](const YcColour& back) {
+      const int dy = std::abs(back.y - c.y);
+      const int dOwn = std::abs((c.odd ? back.cb : back.cr) - c.own);
+      const int dOther = std::abs((c.odd ? back.cr : back.cb) - c.other);
+      return Key{std::max(dy, dOwn), (dy != 0) + (dOwn != 0), dy + dOwn, dOther};
+    };
+    Key best{999, 9, 999, 999};
+    for (const YcColour& t : Pairs().triples) best = std::min(best, keyOf(t));
     const Rgb rgb = PairToRgb(c.y, c.own, c.other, c.odd);
-    EXPECT_EQ(rgb.r, c.rgb.r) << int(c.y) << " " << int(c.own);
-    EXPECT_EQ(rgb.g, c.rgb.g) << int(c.y) << " " << int(c.own);
-    EXPECT_EQ(rgb.b, c.rgb.b) << int(c.y) << " " << int(c.own);
+    const Key got = keyOf(EncodeRgb(rgb.r, rgb.g, rgb.b));
+    EXPECT_EQ(got, best) << "worst " << got.worst << " of " << best.worst << ", other " << got.other
+                         << " of " << best.other;
+    if (c.worst >= 0) {
+      EXPECT_EQ(got.worst, c.worst);
+    }
   }
 }
 

@@ -3,9 +3,11 @@
 // file, and export then import of the samples.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <tiffio.h>
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -212,6 +214,217 @@ TEST(ZpxImport, APicture1600WideIsRefusedUnlessFitted) {
     }
 }
 
+// ---- Import of pictures 1000 pixels wide or more -------------------------
+
+// A BMP as other programs write one: `values` are R, G, B triplets at 24
+// bits, palette indices below; the palette's colours are R, G, B here and
+// blue first on file.
+struct BmpSpec {
+  int width, height, bits;
+  bool topDown, core;  // core: the 12-byte header
+  std::vector<std::array<uint8_t, 3>> palette;
+  std::vector<uint8_t> values;
+};
+
+std::string BmpFile(const BmpSpec& b) {
+  const size_t header = b.core ? 12 : 40, entry = b.core ? 3 : 4;
+  const size_t offset = 14 + header + entry * b.palette.size();
+  const size_t used = (static_cast<size_t>(b.width) * b.bits + 7) / 8;
+  const size_t stride = (used + 3) & ~size_t{3};
+  Bytes f(offset + stride * b.height, 0);
+  f[0] = 'B', f[1] = 'M';
+  test::Put32Le(f, 2, static_cast<uint32_t>(f.size()));
+  test::Put32Le(f, 10, static_cast<uint32_t>(offset));
+  test::Put32Le(f, 14, static_cast<uint32_t>(header));
+  if (b.core) {
+    test::Put16Le(f, 18, b.width), test::Put16Le(f, 20, b.height);
+    test::Put16Le(f, 22, 1), test::Put16Le(f, 24, b.bits);
+  } else {
+    test::Put32Le(f, 18, b.width), test::Put32Le(f, 22, b.topDown ? -b.height : b.height);
+    test::Put16Le(f, 26, 1), test::Put16Le(f, 28, b.bits);
+  }
+  for (size_t i = 0; i < b.palette.size(); ++i)
+    for (int c = 0; c < 3; ++c) f[14 + header + entry * i + c] = b.palette[i][2 - c];
+  for (int y = 0; y < b.height; ++y) {
+    uint8_t* row = &f[offset + stride * (b.topDown ? y : b.height - 1 - y)];
+    for (int x = 0; x < b.width; ++x) {
+      const uint8_t* v = &b.values[static_cast<size_t>(b.width) * y * (b.bits == 24 ? 3 : 1)];
+      if (b.bits == 24)
+        row[3 * x] = v[3 * x + 2], row[3 * x + 1] = v[3 * x + 1], row[3 * x + 2] = v[3 * x];
+      else if (b.bits == 8)
+        row[x] = v[x];
+      else
+        row[x / 2] = static_cast<uint8_t>(row[x / 2] | v[x] << ((x & 1) ? 0 : 4));
+    }
+  }
+  return std::string(f.begin(), f.end());
+}
+
+// The colours a BMP's pixels stand for; an index past the palette is black.
+test::Rgb BmpPixels(const BmpSpec& b) {
+  test::Rgb rgb{b.width, b.height, {}};
+  if (b.bits == 24) {
+    rgb.pixels = b.values;
+    return rgb;
+  }
+  for (const uint8_t i : b.values) {
+    const std::array<uint8_t, 3> c = i < b.palette.size() ? b.palette[i] : std::array<uint8_t, 3>{};
+    rgb.pixels.insert(rgb.pixels.end(), c.begin(), c.end());
+  }
+  return rgb;
+}
+
+// A TIFF as libtiff writes one, LZW-compressed (which Lumora's reader
+// refuses at any width).
+std::string LzwTiff(const test::Rgb& rgb, const std::string& path) {
+  TIFF* tiff = TIFFOpen(path.c_str(), "w");
+  EXPECT_NE(tiff, nullptr);
+  if (tiff == nullptr) return "";
+  TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, rgb.width);
+  TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, rgb.height);
+  TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 3);
+  TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+  TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+  TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+  TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+  TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 1);
+  for (int y = 0; y < rgb.height; ++y) {
+    std::vector<uint8_t> row(rgb.pixels.begin() + 3 * rgb.width * y,
+                             rgb.pixels.begin() + 3 * rgb.width * (y + 1));
+    TIFFWriteScanline(tiff, row.data(), y, 0);
+  }
+  TIFFClose(tiff);
+  return ReadFile(path);
+}
+
+// The pixels the fixtures' w1000 source holds.
+test::Rgb W1000Pixels() {
+  test::Rgb rgb{1000, 1, {}};
+  for (int x = 0; x < 1000; ++x)
+    rgb.pixels.insert(rgb.pixels.end(), {uint8_t(x % 40 * 6), 100, uint8_t(255 - x % 40 * 5)});
+  return rgb;
+}
+
+// A wide BMP or TIFF, which Lumora's readers refuse, is refused without
+// --fit; with it, it comes in exactly as a PNG of the same pixels does.
+TEST(ZpxImportWide, AWideBmpOrTiffComesInAsAPngOfItsPixels) {
+  BmpSpec topDown24{1200, 3, 24, true, false, {}, {}};
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 1200; ++x)
+      topDown24.values.insert(topDown24.values.end(),
+                              {uint8_t(x * 7), uint8_t(y * 80 + 20), uint8_t(255 - x)});
+  BmpSpec shortPalette8{1001, 2, 8, false, false, {{250, 10, 0}, {0, 128, 255}, {90, 200, 30}}, {}};
+  for (int i = 0; i < 1001 * 2; ++i) shortPalette8.values.push_back(uint8_t(i % 4));
+  BmpSpec core4{1003, 2, 4, false, true, {}, {}};
+  for (int i = 0; i < 16; ++i)
+    core4.palette.push_back({uint8_t(i * 16), uint8_t(255 - i * 9), uint8_t(i * i)});
+  for (int i = 0; i < 1003 * 2; ++i) core4.values.push_back(uint8_t((i + i / 1003) % 16));
+  test::Rgb lzw{1100, 3, {}};
+  for (int i = 0; i < 1100 * 3; ++i)
+    lzw.pixels.insert(lzw.pixels.end(), {uint8_t(i / 5), uint8_t(i % 3 * 100), uint8_t(i % 251)});
+  const TempDir made;
+  struct Case {
+    const char* name;
+    std::string bytes;
+    test::Rgb pixels;
+  };
+  const Bytes bmp24 = test::FixtureBytes("bmp24_w1000.bmp");
+  const Bytes bmp8 = test::FixtureBytes("bmp8_w1000.bmp");
+  const Bytes tiff = test::FixtureBytes("tif_w1000.tif");
+  const Case cases[] = {
+      {"bmp24_w1000.bmp", std::string(bmp24.begin(), bmp24.end()), W1000Pixels()},
+      {"bmp8_w1000.bmp", std::string(bmp8.begin(), bmp8.end()), W1000Pixels()},
+      {"tif_w1000.tif", std::string(tiff.begin(), tiff.end()), W1000Pixels()},
+      {"24 bits, top row first", BmpFile(topDown24), BmpPixels(topDown24)},
+      {"8 bits, 3 colours in the palette", BmpFile(shortPalette8), BmpPixels(shortPalette8)},
+      {"4 bits, 12-byte header, odd width", BmpFile(core4), BmpPixels(core4)},
+      {"TIFF, LZW", LzwTiff(lzw, made.path() + "/lzw.tif"), lzw},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string in = dir.path() + "/in", out = dir.path() + "/OUT.ZPX";
+    WriteFile(in, c.bytes);
+    const Outcome refused = Zpx("import " + in + " " + out, dir);
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find(std::to_string(c.pixels.width) + " pixels wide"), std::string::npos)
+        << refused.err;
+    EXPECT_NE(refused.err.find("--fit"), std::string::npos) << refused.err;
+    EXPECT_FALSE(test::FileExists(out));
+
+    WritePngFile(dir.path() + "/same.png", RgbPng(c.pixels));
+    const std::string png = dir.path() + "/same.png";
+    ASSERT_EQ(Zpx("import --fit " + png + " " + dir.path() + "/PNG.ZPX", dir).status, 0);
+    const Outcome fitted = Zpx("import --fit " + in + " " + out, dir);
+    ASSERT_EQ(fitted.status, 0) << fitted.err;
+    const std::string zpx = ReadFile(out);
+    EXPECT_EQ(zpx.substr(5, 3), std::string("X\x03\xE7", 3)) << "999 wide";
+    EXPECT_EQ(zpx, ReadFile(dir.path() + "/PNG.ZPX"));
+  }
+}
+
+// A phone's JPEG, 1200 wide: refused without --fit; with it, 999 wide and
+// each quadrant's colour kept within the JPEG's own error. Cut short, it
+// is refused even with --fit.
+TEST(ZpxImportWide, AWideJpegIsDecodedAndFitted) {
+  TempDir dir;
+  const std::string in = std::string(LMR_SOURCE_DIR) + "/tests/tools/fixtures/wide1200.jpg";
+  const std::string out = dir.path() + "/PHOTO.ZPX";
+  const Outcome refused = Zpx("import " + in + " " + out, dir);
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.err.find("1200 pixels wide; Lumora opens pictures less than 1000 pixels wide"),
+            std::string::npos)
+      << refused.err;
+  EXPECT_NE(refused.err.find("--fit"), std::string::npos) << refused.err;
+  EXPECT_FALSE(test::FileExists(out));
+
+  const Outcome fitted = Zpx("import --fit " + in + " " + out, dir);
+  ASSERT_EQ(fitted.status, 0) << fitted.err;
+  PairPicture picture;
+  std::string error;
+  ASSERT_TRUE(ReadZpx(out, picture, error)) << error;
+  EXPECT_EQ(picture.width, 999);
+  EXPECT_EQ(picture.height, 67);  // 80 * 999 / 1200 = 66.6
+  struct Quadrant {
+    int x, y;
+    Rgb colour;
+  };
+  constexpr Quadrant quadrants[] = {{200, 10, {230, 40, 20}}, {800, 10, {20, 60, 210}},
+                                    {200, 55, {30, 200, 60}}, {800, 55, {240, 220, 40}}};
+  for (const Quadrant& q : quadrants)
+    for (const int x : {q.x, q.x + 1}) {
+      const YcColour want = EncodeRgb(q.colour.r, q.colour.g, q.colour.b);
+      const uint8_t* pair = &picture.pairs[2 * (999 * q.y + x)];
+      EXPECT_NEAR(pair[0], want.y, 2) << x << "," << q.y;
+      EXPECT_NEAR(static_cast<int8_t>(pair[1]), ColumnC(want, x), 2) << x << "," << q.y;
+    }
+
+  const std::string whole = ReadFile(in);
+  WriteFile(dir.path() + "/cut.jpg", whole.substr(0, whole.size() / 2));
+  std::filesystem::remove(out);
+  const Outcome cut = Zpx("import --fit " + dir.path() + "/cut.jpg " + out, dir);
+  EXPECT_EQ(cut.status, 1);
+  EXPECT_NE(cut.err.find("damaged JPEG"), std::string::npos) << cut.err;
+  EXPECT_FALSE(test::FileExists(out));
+}
+
+// 999 wide, a JPEG still goes through Lumora's own decoder, --fit or not:
+// the file is the work image File > Open makes of it.
+TEST(ZpxImportWide, AJpeg999WideIsLumorasOwn) {
+  TempDir dir;
+  const std::string in = Fixture("jpeg/wide999_422.jpg");
+  PairPicture own;
+  std::string error;
+  ASSERT_TRUE(ReadWithProgram(in, ReaderKind::kJpeg, own, error)) << error;
+  ASSERT_EQ(own.width, 999);
+  for (const char* option : {"", "--fit "}) {
+    SCOPED_TRACE(option);
+    const std::string out = dir.path() + "/OUT.ZPX";
+    ASSERT_EQ(Zpx("import " + std::string(option) + in + " " + out, dir).status, 0);
+    EXPECT_EQ(Rows(ReadFile(out)), own.pairs);
+  }
+}
+
 // A damaged or foreign file: a message, exit status 1, and no output file;
 // an older file of that name is kept as it was.
 TEST(ZpxImport, ADamagedFileGetsAMessageAndNoFile) {
@@ -282,19 +495,19 @@ TEST(ZpxImport, TheReadersRefusalsInWords) {
 
 // Export, then import: every sample's pairs come back; a JPEG's pairs that
 // no colour makes (ringing at saturated edges) come back as the nearest
-// colour the program prints, and are few.
+// pair colours make, and are few. The test card's red bar has the worst:
+// Y 209 with Cr 56 asks for R = 321, 22 steps of Y and Cr from any colour.
 TEST(ZpxRoundTrip, ExportThenImportGivesThePairsBack) {
   struct Case {
     const char* sample;
     double unchanged;  // at least this share of the bytes
-    int off;           // and none further off than this, where it is bounded
+    int off;           // and none further off than this
   };
-  constexpr int kUnbounded = 255;
   constexpr Case cases[] = {
       {"TESTCARD.BMP", 1.0, 0},  {"TESTCARD.TIF", 1.0, 0}, {"TESTCARD.ZPX", 1.0, 0},
-      {"TESTCARD.JPG", 0.98, kUnbounded},
+      {"TESTCARD.JPG", 0.985, 22},
       {"SCENE.BMP", 1.0, 0},     {"SCENE.TIF", 1.0, 0},    {"SCENE.ZPX", 1.0, 0},
-      {"SCENE.JPG", 0.99, 2},
+      {"SCENE.JPG", 0.998, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.sample);

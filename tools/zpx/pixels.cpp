@@ -54,13 +54,89 @@ bool SolvePair(int y, int own, int other, bool odd, Rgb& out, int& otherError) {
   return found;
 }
 
-// The program's own way back, as its printer and palette take it: R and B
-// at twice the differences from Y, G by the weights' inverse, clamped.
-Rgb ClampedInverse(int y, int cr, int cb) {
-  const int r = y + 2 * cr;
-  const int b = y + 2 * cb;
-  const int g = y - (FloorDiv(260 * cr, 256) + FloorDiv(96 * cb, 256));
-  return {uint8_t(Clamp(r, 0, 255)), uint8_t(Clamp(g, 0, 255)), uint8_t(Clamp(b, 0, 255))};
+// What colours make, as runs: for each Y and Cr the Cb that go with them
+// (lo to hi, empty when lo > hi), for each Y and Cb the Cr, and for each Y
+// all the Cr and all the Cb. For a fixed R the blues that leave room for a
+// G are one run, and the two reds of a Cr overlap theirs, so the Cb are a
+// run too, and so on for the others. Made from all 16.7 million colours,
+// once, when a pair no colour makes first needs them.
+struct Run {
+  int8_t lo = 127, hi = -128;
+  void Take(int8_t v) {
+    lo = std::min(lo, v);
+    hi = std::max(hi, v);
+  }
+  bool Empty() const { return lo > hi; }
+};
+
+struct Runs {
+  Run cbOf[256][256];  // [y][cr + 128]
+  Run crOf[256][256];  // [y][cb + 128]
+  Run cr[256], cb[256];
+};
+
+const Runs& MadeRuns() {
+  static const Runs* runs = [] {
+    auto* t = new Runs;
+    for (int r = 0; r < 256; ++r)
+      for (int g = 0; g < 256; ++g)
+        for (int b = 0; b < 256; ++b) {
+          const YcColour c = EncodeRgb(uint8_t(r), uint8_t(g), uint8_t(b));
+          t->cbOf[c.y][c.cr + 128].Take(c.cb);
+          t->crOf[c.y][c.cb + 128].Take(c.cr);
+          t->cr[c.y].Take(c.cr);
+          t->cb[c.y].Take(c.cb);
+        }
+    return t;
+  }();
+  return *runs;
+}
+
+// How far a pixel's pair that comes back is from its own: the larger of
+// the Y and own C differences, then how many of the two differ, then their
+// sum; the partner's C decides between pairs that tie.
+struct Miss {
+  int worst, changed, sum;
+  bool operator==(const Miss& o) const = default;
+  bool operator<(const Miss& o) const {
+    if (worst != o.worst) return worst < o.worst;
+    if (changed != o.changed) return changed < o.changed;
+    return sum < o.sum;
+  }
+};
+
+// A colour whose pair is (y, cr, cb) exactly; the runs say one exists.
+Rgb ColourOf(int y, int cr, int cb) {
+  for (int r = y + 2 * cr; r <= y + 2 * cr + 1; ++r)
+    for (int b = y + 2 * cb; b <= y + 2 * cb + 1; ++b) {
+      if (r < 0 || r > 255 || b < 0 || b > 255) continue;
+      for (int g = 0; g < 256; ++g) {
+        const YcColour c = EncodeRgb(uint8_t(r), uint8_t(g), uint8_t(b));
+        if (c.y == y && c.cr == cr && c.cb == cb) return {uint8_t(r), uint8_t(g), uint8_t(b)};
+      }
+    }
+  return {uint8_t(y), uint8_t(y), uint8_t(y)};  // never reached
+}
+
+// For each Y the own C nearest the pixel's, and of the nearest of those
+// pairs the one whose partner C comes nearest.
+Rgb NearestColour(int y, int own, int other, bool odd) {
+  const Runs& runs = MadeRuns();
+  Miss best{256, 3, 512};
+  int bestY = 0, bestOwn = 0, bestOther = 0, bestOtherMiss = 256;
+  for (int candidate = 0; candidate < 256; ++candidate) {
+    const Run& owns = odd ? runs.cb[candidate] : runs.cr[candidate];
+    const int c = Clamp(own, owns.lo, owns.hi);
+    const int dy = std::abs(candidate - y), dOwn = std::abs(c - own);
+    const Miss miss{std::max(dy, dOwn), (dy != 0) + (dOwn != 0), dy + dOwn};
+    if (best < miss) continue;
+    const Run& others = odd ? runs.crOf[candidate][c + 128] : runs.cbOf[candidate][c + 128];
+    const int partner = Clamp(other, others.lo, others.hi);
+    if (miss == best && std::abs(partner - other) >= bestOtherMiss) continue;
+    best = miss, bestY = candidate, bestOwn = c, bestOther = partner;
+    bestOtherMiss = std::abs(partner - other);
+  }
+  return odd ? ColourOf(bestY, bestOther, bestOwn) : ColourOf(bestY, bestOwn, bestOther);
 }
 
 // Source spans of each output position for an area average of `from`
@@ -142,8 +218,8 @@ Rgb PairToRgb(uint8_t y, int8_t own, int8_t other, bool oddColumn) {
   int otherError = 0;
   if (SolvePair(y, own, other, oddColumn, exact, otherError)) return exact;
   // No colour makes this pair (a JPEG's ringing at a saturated edge, say):
-  // the colour the program itself prints for it.
-  return oddColumn ? ClampedInverse(y, other, own) : ClampedInverse(y, own, other);
+  // the one whose pair comes back nearest.
+  return NearestColour(y, own, other, oddColumn);
 }
 
 RgbPicture DecodePicture(const PairPicture& picture) {

@@ -32,9 +32,10 @@ PairPicture EncodePicture(const RgbPicture& picture);
 // even column, Cb at an odd one) and the group partner's C byte `other`.
 // Where colours exist whose pair (y, own) comes back exactly, one of them,
 // with the other difference as near `other` as it can be; else (a pair no
-// colour makes) the inverse the program's printer takes: R = Y + 2 Cr,
-// B = Y + 2 Cb, G = Y - (floor(260 Cr / 256) + floor(96 Cb / 256)), each
-// clamped to 0 to 255.
+// colour makes) the colour whose (Y, own C) comes back nearest: the smallest
+// larger difference of the two, then the fewest of them changed, then the
+// smallest sum of the two; between pairs alike in that, the one whose
+// other difference comes nearest `other`.
 Rgb PairToRgb(uint8_t y, int8_t own, int8_t other, bool oddColumn);
 
 // Each pixel as PairToRgb gives it, the group's Cr and Cb shared by its
