@@ -1,6 +1,9 @@
 // What the benchmarks need of the host: a directory of their own to map as
 // a drive, and a key source that never waits.
 #pragma once
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -38,13 +41,21 @@ inline void PixelAt(int x, int y, uint8_t rgb[3]) {
 }
 
 // A work drive of its own in the temporary directory, gone at exit, mapped
-// as A: and holding a kSide x kSide work image of PixelAt's colours.
+// as A: and holding a kSide x kSide work image of PixelAt's colours, or the
+// picture of the ZPX file that LMR_BENCH_PICTURE names (bench/run.sh makes
+// one of a photograph), read by the program's own reader.
 class WorkDrive {
  public:
   WorkDrive(const char* prefix) : dir_(MakeBenchDirectory(prefix)), dos_(MapA(dir_), keys_) {
     s.machine = &machine_;
     s.dos = &dos_;
-    WritePicture();
+    const char* zpx = std::getenv("LMR_BENCH_PICTURE");
+    if (zpx == nullptr) {
+      WritePicture();
+    } else if (!ReadPicture(zpx)) {
+      std::fprintf(stderr, "bench: %s is not a ZPX picture the program reads\n", zpx);
+      std::exit(2);
+    }
     s.appFlags = kPictureLoaded;
   }
   ~WorkDrive() {
@@ -55,10 +66,22 @@ class WorkDrive {
   State s;
 
  private:
+  // C: is the directory of the file named; the ZPX reader runs on it.
   static DriveMap MapA(const std::filesystem::path& dir) {
     DriveMap map;
     map.drives[0] = {true, dir.string()};
+    const char* zpx = std::getenv("LMR_BENCH_PICTURE");
+    if (zpx != nullptr)
+      map.drives[2] = {true, std::filesystem::absolute(zpx).parent_path().string()};
     return map;
+  }
+  bool ReadPicture(const char* zpx) {
+    const std::string name = "C:" + std::filesystem::path(zpx).filename().string();
+    if (name.size() >= sizeof s.image.chosenFileName) return false;
+    std::strcpy(s.image.chosenFileName, name.c_str());
+    s.appFlags = kFileChosen;
+    ReadZpx(s);
+    return AnyFlag(s, kFileChosen) && s.image.width > 0;
   }
   void WritePicture() {
     const int handle = dos_.Create(s.workFiles[kBoxImage]);
