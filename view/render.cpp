@@ -75,37 +75,48 @@ constexpr auto kSpread = [] {
 }();
 
 template <bool kColour>
-uint8_t FetchColour(State& s, const RowContext& row, uint32_t p, uint16_t c) {
+uint8_t FetchColour(State& s, const RowContext& row, uint32_t p, int c) {
   if (p >= row.valid) return kOutsideColour;
   if constexpr (kColour) return MappedColour(s, row, p);
   return GreyColour(s.rowBuffer[2 * p], row.dither[c & 3]);
 }
 
 // Columns enter the four plane accumulators at bit 0; every eighth column
-// stores them. Stores past the end of a plane are dropped.
+// stores them. Stores past the end of a plane are dropped. The counters are
+// ints and the planes locals: a narrower counter kept in memory, reloaded
+// wider than it was stored, stalled every column on the store.
 template <bool kColour>
 void DrawRow(State& s, const RenderRequest& q, const RowContext& row, uint8_t* const planes[],
              int32_t& offset) {
-  uint32_t bits = 0;
-  int gathered = 0;
-  uint16_t accumulator = kUnit;
+  uint8_t* const plane0 = planes[0];
+  uint8_t* const plane1 = planes[1];
+  uint8_t* const plane2 = planes[2];
+  uint8_t* const plane3 = planes[3];
+  const int zoom = q.zoom;
+  const uint32_t step = row.step;
+  int32_t at = offset;
+  int accumulator = kUnit;
   uint32_t p = 0;
   uint8_t colour = 0;
-  for (uint16_t c = q.width; c > 0; --c) {
-    accumulator = static_cast<uint16_t>(accumulator + q.zoom);
-    if (accumulator >= kUnit) {
-      accumulator = 0;
-      colour = FetchColour<kColour>(s, row, p, c);
-      p += row.step;
+  for (int c = q.width; c > 0; ++at) {
+    uint32_t bits = 0;
+    for (int k = 0; k < 8; ++k, --c) {
+      accumulator += zoom;
+      if (accumulator >= kUnit) {
+        accumulator = 0;
+        colour = FetchColour<kColour>(s, row, p, c);
+        p += step;
+      }
+      bits = bits << 1 | kSpread[colour & 15];
     }
-    bits = bits << 1 | kSpread[colour & 15];
-    if (++gathered != 8) continue;
-    if (offset >= 0 && offset < kPlaneSize)
-      for (int k = 0; k < kPlaneCount; ++k) planes[k][offset] = static_cast<uint8_t>(bits >> (8 * k));
-    ++offset;
-    bits = 0;
-    gathered = 0;
+    if (at >= 0 && at < kPlaneSize) {
+      plane0[at] = static_cast<uint8_t>(bits);
+      plane1[at] = static_cast<uint8_t>(bits >> 8);
+      plane2[at] = static_cast<uint8_t>(bits >> 16);
+      plane3[at] = static_cast<uint8_t>(bits >> 24);
+    }
   }
+  offset = at;
 }
 
 RowContext MakeContext(State& s, const RenderRequest& q) {
