@@ -1,6 +1,8 @@
 #include "view/render.h"
 
 #include <array>
+#include <bit>
+#include <cstring>
 
 #include "data/render_tables.h"
 #include "files/image_rows.h"
@@ -23,6 +25,7 @@ struct RowSource {
 // What the columns of one screen row need.
 struct RowContext {
   const uint8_t* dither = nullptr;
+  int width = 0;  // of the request, at most a screen row
   uint32_t valid = 0;
   uint16_t step = 1;
   bool colour = false;
@@ -44,10 +47,19 @@ void ReadRows(State& s, RowSource& src) {
   for (uint16_t i = 0; i < src.reads; ++i) ReadImageRow(s, src.rows, s.rowBuffer);
 }
 
-uint8_t GreyColour(uint8_t y, uint8_t dither) {
+constexpr uint8_t GreyColour(uint8_t y, uint8_t dither) {
   const int v = kGreyCurve[y] + dither;
   return static_cast<uint8_t>((v > kGreyCeiling ? kGreyCeiling : v) >> 4);
 }
+
+// GreyColour of every Y under each dither value, looked up in the row.
+constexpr auto kGreyLevels = [] {
+  std::array<std::array<uint8_t, 256>, 16> t{};
+  for (int d = 0; d < 16; ++d)
+    for (int y = 0; y < 256; ++y)
+      t[d][y] = GreyColour(static_cast<uint8_t>(y), static_cast<uint8_t>(d));
+  return t;
+}();
 
 // Groups are pairs of the buffer, not of the image, so an odd source
 // column finds Cr in the second member: Cr always comes from the member at
@@ -61,66 +73,106 @@ uint8_t MappedColour(State& s, const RowContext& row, uint32_t p) {
   return MapPixel(s.colour, s.rowBuffer[2 * p], cr, cb);
 }
 
-// A colour spread over four bytes, one a plane, each holding that plane's
-// bit at bit 0; shifting such words left gathers eight pixels per byte.
-constexpr uint32_t Spread(int colour) {
-  uint32_t w = 0;
-  for (int k = 0; k < kPlaneCount; ++k) w |= static_cast<uint32_t>(colour >> k & 1) << (8 * k);
-  return w;
+// Columns from 1:1 down each fetch a pixel, `step` source pixels apart:
+// those inside the valid pixels, the first `inside` ones, take the grey of
+// their dither cell; the dither column is that of the columns still to
+// draw, so four columns in a row take the four cells in a fixed order.
+void GreyColumns(const State& s, const RowContext& row, int inside, uint8_t* columns) {
+  const int width = row.width;
+  const uint32_t step = row.step;
+  const uint8_t* const pixels = s.rowBuffer;
+  const uint8_t* const grey0 = kGreyLevels[row.dither[width & 3]].data();
+  const uint8_t* const grey1 = kGreyLevels[row.dither[(width - 1) & 3]].data();
+  const uint8_t* const grey2 = kGreyLevels[row.dither[(width - 2) & 3]].data();
+  const uint8_t* const grey3 = kGreyLevels[row.dither[(width - 3) & 3]].data();
+  int i = 0;
+  uint32_t p = 0;
+  const uint32_t apart = 2 * step;  // bytes from one fetched pixel to the next
+  for (; i + 8 <= inside; i += 8, p += 8 * step) {
+    const uint8_t* y = pixels + 2 * p;
+    columns[i] = grey0[y[0]];
+    columns[i + 1] = grey1[y[apart]];
+    columns[i + 2] = grey2[y[2 * apart]];
+    columns[i + 3] = grey3[y[3 * apart]];
+    columns[i + 4] = grey0[y[4 * apart]];
+    columns[i + 5] = grey1[y[5 * apart]];
+    columns[i + 6] = grey2[y[6 * apart]];
+    columns[i + 7] = grey3[y[7 * apart]];
+  }
+  for (; i < inside; ++i, p += step)
+    columns[i] = kGreyLevels[row.dither[(width - i) & 3]][pixels[2 * p]];
 }
-constexpr auto kSpread = [] {
-  std::array<uint32_t, 16> t{};
-  for (int c = 0; c < 16; ++c) t[c] = Spread(c);
-  return t;
-}();
 
+// A colour for each column of the row, left to right. A column whose
+// accumulator reaches a whole pixel fetches the next source pixel, the
+// others repeat the last. From 1:1 down every column fetches, so that case
+// skips the accumulator.
 template <bool kColour>
-uint8_t FetchColour(State& s, const RowContext& row, uint32_t p, int c) {
-  if (p >= row.valid) return kOutsideColour;
-  if constexpr (kColour) return MappedColour(s, row, p);
-  return GreyColour(s.rowBuffer[2 * p], row.dither[c & 3]);
+void FetchColumns(State& s, const RenderRequest& q, const RowContext& row, uint8_t* columns) {
+  const int width = row.width;
+  const uint32_t step = row.step;
+  if (q.zoom >= kUnit) {
+    const uint32_t fetched = (row.valid + step - 1) / step;
+    const int inside = fetched < static_cast<uint32_t>(width) ? static_cast<int>(fetched) : width;
+    if constexpr (kColour) {
+      for (int i = 0; i < inside; ++i) columns[i] = MappedColour(s, row, i * step);
+    } else {
+      GreyColumns(s, row, inside, columns);
+    }
+    for (int i = inside; i < width; ++i) columns[i] = kOutsideColour;
+    return;
+  }
+  const int zoom = q.zoom;
+  int accumulator = kUnit;
+  uint32_t p = 0;
+  uint8_t colour = 0;
+  for (int i = 0; i < width; ++i) {
+    accumulator += zoom;
+    if (accumulator >= kUnit) {
+      accumulator = 0;
+      if (p >= row.valid) {
+        colour = kOutsideColour;
+      } else if constexpr (kColour) {
+        colour = MappedColour(s, row, p);
+      } else {
+        colour = kGreyLevels[row.dither[(width - i) & 3]][s.rowBuffer[2 * p]];
+      }
+      p += step;
+    }
+    columns[i] = colour;
+  }
 }
 
-// Columns enter the four plane accumulators at bit 0; every eighth column
-// stores them. Stores past the end of a plane are dropped. The counters are
-// ints and the planes locals: a narrower counter kept in memory, reloaded
-// wider than it was stored, stalled every column on the store.
-template <bool kColour>
-void DrawRow(State& s, const RenderRequest& q, const RowContext& row, uint8_t* const planes[],
-             int32_t& offset) {
+// Eight columns a byte in each plane, the leftmost at bit 7; stores past
+// the end of a plane are dropped. Bit k of eight colours, one a byte, is
+// gathered by one multiply: each lands on its own bit of the top byte.
+void StoreColumns(const uint8_t* columns, int width, uint8_t* const planes[], int32_t& offset) {
+  constexpr uint64_t kLowBits = 0x0101010101010101;
+  constexpr uint64_t kGather = 0x8040201008040201;
   uint8_t* const plane0 = planes[0];
   uint8_t* const plane1 = planes[1];
   uint8_t* const plane2 = planes[2];
   uint8_t* const plane3 = planes[3];
-  const int zoom = q.zoom;
-  const uint32_t step = row.step;
   int32_t at = offset;
-  int accumulator = kUnit;
-  uint32_t p = 0;
-  uint8_t colour = 0;
-  for (int c = q.width; c > 0; ++at) {
-    uint32_t bits = 0;
-    for (int k = 0; k < 8; ++k, --c) {
-      accumulator += zoom;
-      if (accumulator >= kUnit) {
-        accumulator = 0;
-        colour = FetchColour<kColour>(s, row, p, c);
-        p += step;
-      }
-      bits = bits << 1 | kSpread[colour & 15];
+  for (int i = 0; i + 8 <= width; i += 8, ++at) {
+    if (at < 0 || at >= kPlaneSize) continue;
+    uint64_t eight = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+      std::memcpy(&eight, columns + i, sizeof eight);
+    } else {
+      for (int j = 0; j < 8; ++j) eight |= uint64_t{columns[i + j]} << (8 * j);
     }
-    if (at >= 0 && at < kPlaneSize) {
-      plane0[at] = static_cast<uint8_t>(bits);
-      plane1[at] = static_cast<uint8_t>(bits >> 8);
-      plane2[at] = static_cast<uint8_t>(bits >> 16);
-      plane3[at] = static_cast<uint8_t>(bits >> 24);
-    }
+    plane0[at] = static_cast<uint8_t>((eight & kLowBits) * kGather >> 56);
+    plane1[at] = static_cast<uint8_t>((eight >> 1 & kLowBits) * kGather >> 56);
+    plane2[at] = static_cast<uint8_t>((eight >> 2 & kLowBits) * kGather >> 56);
+    plane3[at] = static_cast<uint8_t>((eight >> 3 & kLowBits) * kGather >> 56);
   }
   offset = at;
 }
 
 RowContext MakeContext(State& s, const RenderRequest& q) {
   RowContext row;
+  row.width = q.width < kScreenWidth ? q.width : kScreenWidth;
   row.colour = s.displayMode != 0;
   row.oddSource = (q.sourceColumn & 1) != 0;
   row.step = q.zoom > kUnit ? q.zoom / kUnit : 1;
@@ -143,7 +195,8 @@ uint16_t Render(State& s, const RenderRequest& q) {
   uint8_t* planes[kPlaneCount];
   const int page = s.machine->DrawnPage();
   for (int k = 0; k < kPlaneCount; ++k) planes[k] = s.machine->Plane(page, k);
-  const int32_t advance = (kScreenWidth - q.width) / 8;
+  const int32_t advance = (kScreenWidth - row.width) / 8;
+  uint8_t columns[kScreenWidth];
   int32_t offset = q.planeOffset;
 
   uint16_t accumulator = kUnit;
@@ -157,10 +210,11 @@ uint16_t Render(State& s, const RenderRequest& q) {
     if (row.colour) StartDiffusionRow(s.colour);
     row.dither = kDitherMatrix[r % 4];
     if (row.colour) {
-      DrawRow<true>(s, q, row, planes, offset);
+      FetchColumns<true>(s, q, row, columns);
     } else {
-      DrawRow<false>(s, q, row, planes, offset);
+      FetchColumns<false>(s, q, row, columns);
     }
+    StoreColumns(columns, row.width, planes, offset);
     offset += advance;
     --r;
   } while (r != 0 && r > q.blankRows);
