@@ -10,6 +10,7 @@ gain a column for it: before and after, side by side.
 import argparse
 import json
 import os
+import re
 import shutil
 import statistics
 import subprocess
@@ -218,9 +219,10 @@ def check_opens(lmrs, dirs):
                     sys.exit(f"bench: {l.label} did not open {name} of {width}x{height}")
 
 
-def google_benchmark(binary, env_extra, min_time):
+def google_benchmark(binary, env_extra, min_time, pattern):
     env = dict(os.environ, **env_extra)
-    out = subprocess.run([binary, "--benchmark_format=json", f"--benchmark_min_time={min_time}"],
+    out = subprocess.run([binary, "--benchmark_format=json", f"--benchmark_min_time={min_time}",
+                          f"--benchmark_filter={pattern or '.'}"],
                          env=env, check=True, capture_output=True, text=True).stdout
     return {b["name"]: b["real_time"] * {"ms": 1, "us": 1e-3, "ns": 1e-6}[b["time_unit"]]
             for b in json.loads(out)["benchmarks"]}
@@ -249,11 +251,15 @@ def main():
     ap.add_argument("--compare", help="another build directory, timed in the same rounds")
     ap.add_argument("--rounds", type=int, default=9)
     ap.add_argument("--min-time", default="0.1", help="seconds per in-process figure per round")
+    ap.add_argument("--only", default="process,inproc,edits,memory",
+                    help="the parts to run, of process,inproc,edits,memory")
+    ap.add_argument("--filter", default="", help="a regular expression the jobs' titles match")
     args = ap.parse_args()
 
-    builds = [("lmr", args.build)]
+    builds = [("lmr", os.path.abspath(args.build))]
     if args.compare:
-        builds = [("before", args.compare), ("after", args.build)]
+        builds = [("before", os.path.abspath(args.compare)), builds[0]]
+        builds[1] = ("after", builds[1][1])
     for tool in ["cjpeg", "djpeg", "cc"]:
         if shutil.which(tool) is None:
             sys.exit(f"bench: {tool} is missing (apt-get install libjpeg-turbo-progs gcc)")
@@ -268,7 +274,9 @@ def main():
         check_opens(lmrs, dirs)
         hello = hello_world(work)
         peak = compile_static(work, "peak", PEAK_SOURCE)
-        jobs = process_jobs(lmrs, dirs, hello, spawner)
+        parts = set(args.only.split(","))
+        jobs = [j for j in process_jobs(lmrs, dirs, hello, spawner)
+                if "process" in parts and re.search(args.filter, j[0])]
         photo = dirs[SIZES[0]]
         bench_env = {"LMR_BENCH_PICTURE": os.path.join(photo, "Z.ZPX")}
         ppm999 = os.path.join(work, "photo999x999.ppm")
@@ -287,23 +295,27 @@ def main():
                         sys.exit(f"bench: {title} ({column}) ended with status {status}")
                     times[title][column].append(ms)
             for label, b in builds:
-                for exe, extra in [("render_bench", bench_env), ("edit_bench", bench_env),
-                                   ("print_bench", bench_env)]:
-                    for name, ms in google_benchmark(os.path.join(b, "bench", exe), extra,
-                                                     args.min_time).items():
+                exes = (["render_bench", "print_bench"] if "inproc" in parts else []) + \
+                       (["edit_bench"] if "edits" in parts else [])
+                for exe in exes:
+                    for name, ms in google_benchmark(os.path.join(b, "bench", exe), bench_env,
+                                                     args.min_time, args.filter).items():
                         inproc[label].setdefault(name, []).append(ms)
-                for size in ["J420", "J422", "J444"]:
+                for size in ["J420", "J422", "J444"] if "inproc" in parts else []:
                     jpeg = os.path.join(photo, size + ".JPG")
                     for name, ms in google_benchmark(os.path.join(b, "bench", "jpeg_decode_bench"),
-                                                     {"LMR_BENCH_JPEG": jpeg}, args.min_time).items():
+                                                     {"LMR_BENCH_JPEG": jpeg}, args.min_time,
+                                                     "").items():
                         inproc[label].setdefault(f"decode {size} 999x999", []).append(ms)
+            if "edits" not in parts:
+                continue
             im_read.append(spawner.run([CONVERT, ppm999, "null:"])[0])
             for name, op in IM_EDITS:
                 im[name].append(spawner.run([CONVERT, ppm999, *op, "null:"])[0])
         load_after = os.getloadavg()
 
         memory = {}
-        for l in lmrs:
+        for l in lmrs if "memory" in parts else []:
             for (width, height) in MEMORY_SIZES:
                 d = dirs[(width, height)]
                 for name, _, _ in FORMATS:
@@ -320,14 +332,24 @@ def ratio(a, b):
 
 
 def report(args, labels, jobs, times, inproc, im, im_read, memory, load_before, load_after):
-    cpus = os.cpu_count()
-    print(f"cores: {cpus} (nproc {len(os.sched_getaffinity(0))}); load average "
+    print(f"cores: {os.cpu_count()} (nproc {len(os.sched_getaffinity(0))}); load average "
           f"{load_before[0]:.1f} at the start, {load_after[0]:.1f} at the end; "
           f"medians of {args.rounds} rounds, milliseconds")
     head = " ".join(f"{l:>8}" for l in labels)
     cmp = len(labels) == 2
     extra = f" {'after/before':>12}" if cmp else ""
+    edits = {n for n, _ in IM_EDITS}
+    if jobs:
+        print_process(labels, jobs, times, cmp, head, extra)
+    if any(n not in edits for n in inproc[labels[-1]]):
+        print_inproc(labels, inproc, edits, cmp, head, extra)
+    if im_read:
+        print_edits(labels, inproc, im, im_read, cmp, head, extra)
+    if memory:
+        print_memory(labels, memory, head)
 
+
+def print_process(labels, jobs, times, cmp, head, extra):
     print(f"\nWhole process, each beside its anchor\n{'job':28} {head} {'anchor':>8} "
           f"{'':7} {'ratio':>6}{extra}")
     for title, anchor, _ in jobs:
@@ -335,14 +357,16 @@ def report(args, labels, jobs, times, inproc, im, im_read, memory, load_before, 
         last = m[labels[-1]]
         a = m.get("anchor")
         line = f"{title:28} " + " ".join(f"{m[l]:8.2f}" for l in labels)
-        line += f" {a:8.2f} {anchor:7} {ratio(last, a)}" if a is not None else f" {'':8} {'':7} {'':6}"
+        line += f" {a:8.2f} {anchor:7} {ratio(last, a)}" if a is not None else f" {'':23}"
         if cmp:
             line += f" {ratio(last, m[labels[0]]):>12}"
         print(line)
 
+
+def print_inproc(labels, inproc, edits, cmp, head, extra):
     print(f"\nIn the process (Google Benchmark, photograph 999x999)\n{'job':28} {head}{extra}")
     for name in inproc[labels[-1]]:
-        if name in {n for n, _ in IM_EDITS}:
+        if name in edits:
             continue
         m = {l: median(inproc[l].get(name, [])) for l in labels}
         line = f"{render_title(name):28} " + " ".join(f"{m[l]:8.3f}" for l in labels)
@@ -350,20 +374,26 @@ def report(args, labels, jobs, times, inproc, im, im_read, memory, load_before, 
             line += f" {ratio(m[labels[-1]], m[labels[0]]):>12}"
         print(line)
 
+
+def print_edits(labels, inproc, im, im_read, cmp, head, extra):
     base = median(im_read)
-    print(f"\nEdits of the photograph beside ImageMagick's convert (its read of the PPM: {base:.2f})"
-          f"\n{'edit':28} {head} {'convert':>8} {'ratio':>6} {'op only':>8} {'ratio':>6}{extra}")
+    print(f"\nEdits of the photograph beside ImageMagick's convert (its read of the PPM: "
+          f"{base:.2f}; op only: less that read)\n{'edit':28} {head} {'convert':>8} {'ratio':>6} "
+          f"{'op only':>8} {'ratio':>6}{extra}")
     for name, _ in IM_EDITS:
         m = {l: median(inproc[l].get(name, [])) for l in labels}
         whole = median(im[name])
         op = whole - base
         last = m[labels[-1]]
         line = f"{name:28} " + " ".join(f"{m[l]:8.2f}" for l in labels)
-        line += f" {whole:8.2f} {ratio(last, whole)} {op:8.2f} {ratio(last, op) if op > 0.05 else '     -'}"
+        line += f" {whole:8.2f} {ratio(last, whole)} {op:8.2f} "
+        line += ratio(last, op) if op > 0.05 else "     -"
         if cmp:
             line += f" {ratio(last, m[labels[0]]):>12}"
         print(line)
 
+
+def print_memory(labels, memory, head):
     print(f"\nPeak resident memory, kilobytes, of a headless open and halt\n{'picture':28} {head}")
     for width in [w for w, _ in MEMORY_SIZES]:
         for name, _, _ in FORMATS:

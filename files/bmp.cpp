@@ -25,12 +25,24 @@ uint32_t RowBytes(uint32_t width, int bits) {
 
 namespace {
 
-void ConvertFullColour(const RowFormat& f, const uint8_t* in, uint8_t* out) {
-  const int first = f.order == ByteOrder::kBlueFirst ? 2 : 0;
-  for (int x = 0; x < f.width; ++x, in += 3) {
-    const YcColour c = EncodeRgb(in[first], in[1], in[2 - first]);
-    out[2 * x] = c.y;
-    out[2 * x + 1] = static_cast<uint8_t>(ColumnC(c, x));
+// A pair of pixels a turn, Cr taken from the even one and Cb from the odd,
+// the byte order fixed at compile time.
+template <int kRed>
+void ConvertFullColour(int width, const uint8_t* in, uint8_t* out) {
+  constexpr int kBlue = 2 - kRed;
+  int x = 0;
+  for (; x + 2 <= width; x += 2, in += 6, out += 4) {
+    const YcColour even = EncodeRgb(in[kRed], in[1], in[kBlue]);
+    const YcColour odd = EncodeRgb(in[3 + kRed], in[4], in[3 + kBlue]);
+    out[0] = even.y;
+    out[1] = static_cast<uint8_t>(even.cr);
+    out[2] = odd.y;
+    out[3] = static_cast<uint8_t>(odd.cb);
+  }
+  if (x < width) {
+    const YcColour last = EncodeRgb(in[kRed], in[1], in[kBlue]);
+    out[0] = last.y;
+    out[1] = static_cast<uint8_t>(last.cr);
   }
 }
 
@@ -53,8 +65,10 @@ void ConvertIndexed(const RowFormat& f, const PaletteStore& p, const uint8_t* in
 
 void ConvertRow(const RowFormat& format, const PaletteStore& palette, const uint8_t* fileRow,
                 uint8_t* pairs) {
-  if (format.bits == 24)
-    ConvertFullColour(format, fileRow, pairs);
+  if (format.bits == 24 && format.order == ByteOrder::kBlueFirst)
+    ConvertFullColour<2>(format.width, fileRow, pairs);
+  else if (format.bits == 24)
+    ConvertFullColour<0>(format.width, fileRow, pairs);
   else
     ConvertIndexed(format, palette, fileRow, pairs);
 }
