@@ -64,13 +64,20 @@ constexpr auto kGreyLevels = [] {
 // Groups are pairs of the buffer, not of the image, so an odd source
 // column finds Cr in the second member: Cr always comes from the member at
 // an even image column.
-uint8_t MappedColour(State& s, const RowContext& row, uint32_t p) {
+struct SourcePixel {
+  uint8_t y;
+  int8_t cr, cb;
+};
+SourcePixel PixelAt(const State& s, const RowContext& row, uint32_t p) {
   const uint32_t group = p & ~1u;
   const auto first = static_cast<int8_t>(s.rowBuffer[2 * group + 1]);
   const auto second = static_cast<int8_t>(s.rowBuffer[2 * group + 3]);
-  const int8_t cr = row.oddSource ? second : first;
-  const int8_t cb = row.oddSource ? first : second;
-  return MapPixel(s.colour, s.rowBuffer[2 * p], cr, cb);
+  return {s.rowBuffer[2 * p], row.oddSource ? second : first, row.oddSource ? first : second};
+}
+
+uint8_t MappedColour(State& s, const RowContext& row, uint32_t p) {
+  const SourcePixel pixel = PixelAt(s, row, p);
+  return MapPixel(s.colour, pixel.y, pixel.cr, pixel.cb);
 }
 
 // Columns from 1:1 down each fetch a pixel, `step` source pixels apart:
@@ -180,6 +187,119 @@ RowContext MakeContext(State& s, const RenderRequest& q) {
   return row;
 }
 
+// Calls draw(r) for each screen row, r counting down from the request's
+// rows, once the source rows it shows are read; stops above the blank rows
+// and returns the rows left.
+template <typename Draw>
+uint16_t EachRow(State& s, const RenderRequest& q, RowSource& src, Draw draw) {
+  uint16_t accumulator = kUnit;
+  uint16_t r = q.rows;
+  do {
+    accumulator = static_cast<uint16_t>(accumulator + q.zoom);
+    if (accumulator >= kUnit) {
+      accumulator = 0;
+      ReadRows(s, src);
+    }
+    draw(r);
+    --r;
+  } while (r != 0 && r > q.blankRows);
+  return r;
+}
+
+uint16_t DrawRowsInTurn(State& s, const RenderRequest& q, RowContext& row, RowSource& src,
+                        uint8_t* const planes[]) {
+  const int32_t advance = (kScreenWidth - row.width) / 8;
+  uint8_t columns[kScreenWidth];
+  int32_t offset = q.planeOffset;
+  return EachRow(s, q, src, [&](uint16_t r) {
+    if (row.colour) StartDiffusionRow(s.colour);
+    row.dither = kDitherMatrix[r % 4];
+    if (row.colour) {
+      FetchColumns<true>(s, q, row, columns);
+    } else {
+      FetchColumns<false>(s, q, row, columns);
+    }
+    StoreColumns(columns, row.width, planes, offset);
+    offset += advance;
+  });
+}
+
+// Where each column's colour comes from when "16 Color" rows are mapped
+// side by side: the fetched pixel it shows, or none (the outside colour),
+// as FetchColumns's accumulator has it, the same for every row.
+constexpr int16_t kNoPixel = -1;
+struct ColumnSources {
+  int16_t pixel[kScreenWidth];
+  int pixels = 0;  // a row fetches inside the valid pixels
+};
+
+void FindColumnSources(const RenderRequest& q, const RowContext& row, ColumnSources& m) {
+  int accumulator = kUnit;
+  uint32_t p = 0;
+  int16_t current = kNoPixel;
+  for (int i = 0; i < row.width; ++i) {
+    accumulator += q.zoom;
+    if (accumulator >= kUnit) {
+      accumulator = 0;
+      current = p < row.valid ? static_cast<int16_t>(m.pixels++) : kNoPixel;
+      p += row.step;
+    }
+    m.pixel[i] = current;
+  }
+}
+
+// Rows gathered for MapRows, with where each goes on the planes.
+struct ColourRows {
+  DiffusionBatch batch;
+  int32_t offsets[kDiffusionRows];
+};
+
+void AddColourRow(const State& s, const RowContext& row, ColourRows& rows, int32_t offset) {
+  DiffusionBatch& b = rows.batch;
+  const int k = b.rows++;
+  rows.offsets[k] = offset;
+  for (int j = 0; j < b.pixels; ++j) {
+    const SourcePixel pixel = PixelAt(s, row, static_cast<uint32_t>(j) * row.step);
+    b.y[j + k][k] = pixel.y;
+    b.cr[j + k][k] = pixel.cr;
+    b.cb[j + k][k] = pixel.cb;
+  }
+}
+
+void DrawColourRows(State& s, const RowContext& row, const ColumnSources& m, ColourRows& rows,
+                    uint8_t* const planes[]) {
+  DiffusionBatch& b = rows.batch;
+  MapRows(s.colour, b);
+  uint8_t columns[kScreenWidth];
+  for (int k = 0; k < b.rows; ++k) {
+    for (int i = 0; i < row.width; ++i)
+      columns[i] = m.pixel[i] == kNoPixel ? kOutsideColour : b.colour[m.pixel[i] + k][k];
+    int32_t at = rows.offsets[k];
+    StoreColumns(columns, row.width, planes, at);
+  }
+  StartDiffusionBatch(b, m.pixels);
+}
+
+// "16 Color" rows mapped kDiffusionRows at a time; rows too wide for the
+// error row are left to DrawRowsInTurn.
+uint16_t DrawColourSideBySide(State& s, const RenderRequest& q, RowContext& row, RowSource& src,
+                              uint8_t* const planes[]) {
+  ColumnSources m;
+  FindColumnSources(q, row, m);
+  if (m.pixels > kErrorRowLength) return DrawRowsInTurn(s, q, row, src, planes);
+  ColourRows rows;
+  StartDiffusionBatch(rows.batch, m.pixels);
+  const int32_t rowStride = row.width / 8 + (kScreenWidth - row.width) / 8;
+  int32_t offset = q.planeOffset;
+  const uint16_t left = EachRow(s, q, src, [&](uint16_t) {
+    AddColourRow(s, row, rows, offset);
+    offset += rowStride;
+    if (rows.batch.rows == kDiffusionRows) DrawColourRows(s, row, m, rows, planes);
+  });
+  if (rows.batch.rows > 0) DrawColourRows(s, row, m, rows, planes);
+  return left;
+}
+
 }  // namespace
 
 uint16_t Render(State& s, const RenderRequest& q) {
@@ -195,33 +315,11 @@ uint16_t Render(State& s, const RenderRequest& q) {
   uint8_t* planes[kPlaneCount];
   const int page = s.machine->DrawnPage();
   for (int k = 0; k < kPlaneCount; ++k) planes[k] = s.machine->Plane(page, k);
-  const int32_t advance = (kScreenWidth - row.width) / 8;
-  uint8_t columns[kScreenWidth];
-  int32_t offset = q.planeOffset;
-
-  uint16_t accumulator = kUnit;
-  uint16_t r = q.rows;
-  do {
-    accumulator = static_cast<uint16_t>(accumulator + q.zoom);
-    if (accumulator >= kUnit) {
-      accumulator = 0;
-      ReadRows(s, src);
-    }
-    if (row.colour) StartDiffusionRow(s.colour);
-    row.dither = kDitherMatrix[r % 4];
-    if (row.colour) {
-      FetchColumns<true>(s, q, row, columns);
-    } else {
-      FetchColumns<false>(s, q, row, columns);
-    }
-    StoreColumns(columns, row.width, planes, offset);
-    offset += advance;
-    --r;
-  } while (r != 0 && r > q.blankRows);
-
+  const uint16_t left = row.colour ? DrawColourSideBySide(s, q, row, src, planes)
+                                   : DrawRowsInTurn(s, q, row, src, planes);
   CloseImageRows(s, src.rows);
   DrawTextOverlay(s);
-  return r;
+  return left;
 }
 
 }  // namespace lmr
