@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs Lumora or its tests on Debian.
 #   ./build.sh run [lmr arguments]   install what is missing, build, start lmr
+#                                    with C: on samples/ (unless LMR_DRIVE_* are set)
 #   ./build.sh test                  install what is missing, build, run every test
 set -euo pipefail
 cd "$(dirname "$0")"
 
 packages=(g++ cmake make pkg-config libsdl2-dev libpng-dev libgtest-dev
-          xvfb xauth xdotool x11-apps x11-utils python3)
+          xvfb xauth xdotool x11-apps x11-utils python3
+          dpkg-dev file desktop-file-utils shared-mime-info)
 
 install_missing() {
   local missing=()
@@ -34,7 +36,26 @@ case "${1:-}" in
     shift
     install_missing
     build
-    exec ./build/lmr "${@:-A:}"
+    # A first run: the work drive in the cache, C: on the samples and the
+    # current directory there, so the file dialog opens on them; screenshots
+    # go to the pictures folder, not into this tree.
+    lmr=$PWD/build/lmr
+    if ! env | grep -q '^LMR_DRIVE_[A-Z]=.'; then
+      case "${XDG_CACHE_HOME:-}" in
+        /*) cache=$XDG_CACHE_HOME ;;
+        *) cache=$HOME/.cache ;;
+      esac
+      export LMR_DRIVE_A=$cache/lmr/A LMR_DRIVE_C=$PWD/samples
+      mkdir -p "$LMR_DRIVE_A"
+      cd samples
+    fi
+    if [ -z "${LMR_SCREENSHOTS:-}" ]; then
+      pictures=$(xdg-user-dir PICTURES 2>/dev/null || true)
+      if [ -z "$pictures" ] || [ "$pictures" = "$HOME" ]; then pictures=$HOME/Pictures; fi
+      mkdir -p "$pictures"
+      export LMR_SCREENSHOTS=$pictures
+    fi
+    exec "$lmr" "${@:-A:}"
     ;;
   test)
     install_missing
@@ -42,13 +63,15 @@ case "${1:-}" in
     ctest --test-dir build --output-on-failure -j"$(nproc)"
     # Once more with the address and undefined-behaviour checkers, which
     # catch a read or write outside a buffer that a test alone may miss.
-    # The window check is timed against a real display and stays out.
+    # The window check is timed against a real display and stays out, and
+    # so does the package, which is the release build's.
     cmake -S . -B build-check -DCMAKE_BUILD_TYPE=Debug -DLMR_STATIC_RUNTIME=OFF \
       -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-omit-frame-pointer" \
       -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
     cmake --build build-check -j"$(nproc)"
     UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-      ctest --test-dir build-check --output-on-failure -j"$(nproc)" -E '^window_check$'
+      ctest --test-dir build-check --output-on-failure -j"$(nproc)" \
+      -E '^(window_check|package_check)$'
     ;;
   *)
     echo "usage: $0 run [lmr arguments] | $0 test" >&2

@@ -41,23 +41,15 @@ inline void PixelAt(int x, int y, uint8_t rgb[3]) {
 }
 
 // A work drive of its own in the temporary directory, gone at exit, mapped
-// as A: and holding a kSide x kSide work image of PixelAt's colours, or the
-// picture of the ZPX file that LMR_BENCH_PICTURE names (bench/run.sh makes
-// one of a photograph), read by the program's own reader.
+// as A: and holding a work image of PixelAt's colours of the size given.
+// Without a size it is kSide x kSide, or the picture of the ZPX file that
+// LMR_BENCH_PICTURE names (bench/run.sh makes one of a photograph), read by
+// the program's own reader.
 class WorkDrive {
  public:
-  WorkDrive(const char* prefix) : dir_(MakeBenchDirectory(prefix)), dos_(MapA(dir_), keys_) {
-    s.machine = &machine_;
-    s.dos = &dos_;
-    const char* zpx = std::getenv("LMR_BENCH_PICTURE");
-    if (zpx == nullptr) {
-      WritePicture();
-    } else if (!ReadPicture(zpx)) {
-      std::fprintf(stderr, "bench: %s is not a ZPX picture the program reads\n", zpx);
-      std::exit(2);
-    }
-    s.appFlags = kPictureLoaded;
-  }
+  explicit WorkDrive(const char* prefix)
+      : WorkDrive(prefix, std::getenv("LMR_BENCH_PICTURE"), kSide, kSide) {}
+  WorkDrive(const char* prefix, int width, int height) : WorkDrive(prefix, nullptr, width, height) {}
   ~WorkDrive() {
     std::error_code ignored;
     std::filesystem::remove_all(dir_, ignored);
@@ -67,13 +59,24 @@ class WorkDrive {
 
  private:
   // C: is the directory of the file named; the ZPX reader runs on it.
-  static DriveMap MapA(const std::filesystem::path& dir) {
+  static DriveMap MapA(const std::filesystem::path& dir, const char* zpx) {
     DriveMap map;
     map.drives[0] = {true, dir.string()};
-    const char* zpx = std::getenv("LMR_BENCH_PICTURE");
     if (zpx != nullptr)
       map.drives[2] = {true, std::filesystem::absolute(zpx).parent_path().string()};
     return map;
+  }
+  WorkDrive(const char* prefix, const char* zpx, int width, int height)
+      : dir_(MakeBenchDirectory(prefix)), dos_(MapA(dir_, zpx), keys_) {
+    s.machine = &machine_;
+    s.dos = &dos_;
+    if (zpx == nullptr) {
+      WritePicture(width, height);
+    } else if (!ReadPicture(zpx)) {
+      std::fprintf(stderr, "bench: %s is not a ZPX picture the program reads\n", zpx);
+      std::exit(2);
+    }
+    s.appFlags = kPictureLoaded;
   }
   bool ReadPicture(const char* zpx) {
     const std::string name = "C:" + std::filesystem::path(zpx).filename().string();
@@ -83,22 +86,22 @@ class WorkDrive {
     ReadZpx(s);
     return AnyFlag(s, kFileChosen) && s.image.width > 0;
   }
-  void WritePicture() {
+  void WritePicture(int width, int height) {
     const int handle = dos_.Create(s.workFiles[kBoxImage]);
-    for (int y = 0; y < kSide; ++y) {
-      for (int x = 0; x < kSide; ++x) {
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) {
         uint8_t rgb[3];
         PixelAt(x, y, rgb);
         const YcColour c = EncodeRgb(rgb[0], rgb[1], rgb[2]);
         s.rowBuffer[2 * x] = c.y;
         s.rowBuffer[2 * x + 1] = static_cast<uint8_t>(ColumnC(c, x));
       }
-      dos_.Write(handle, s.rowBuffer, 2 * kSide);
+      dos_.Write(handle, s.rowBuffer, static_cast<uint16_t>(2 * width));
     }
     dos_.Close(handle);
-    s.image.width = kSide;
-    s.image.height = kSide;
-    s.image.rowLength = 2 * kSide;
+    s.image.width = static_cast<uint16_t>(width);
+    s.image.height = static_cast<uint16_t>(height);
+    s.image.rowLength = static_cast<uint16_t>(2 * width);
   }
 
   std::filesystem::path dir_;

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Each edit on a 999 x 999 picture, per call, beside the ImageMagick
-# operation nearest to it on the same picture.
+# Each edit on a 999 x 999 picture (Canvas Size: a 640 x 480 one grown to
+# 999 x 999), per call, beside the ImageMagick operation nearest to it on
+# the same picture: Reduction to 500 x 500 beside a bilinear -resize
+# (Triangle filter), Canvas Size about the middle beside -extent.
 #
 # Usage: bench/edit_bench.sh [BUILD] [RUNS]   (default build, 9 runs)
 # Needs ImageMagick (/usr/bin/convert) and python3.
@@ -8,8 +10,9 @@
 # lmr: edit_bench's per-call time (Google Benchmark), the whole edit pass
 # through host files. ImageMagick: `convert PIC.ppm OP null:` as a whole
 # process, and the same minus `convert PIC.ppm null:` (its read and start),
-# which leaves the operation alone; once with its threads as it chooses and
-# once with MAGICK_THREAD_LIMIT=1, since every edit here is one thread.
+# which leaves the operation alone (each against its own picture); once
+# with its threads as it chooses and once with MAGICK_THREAD_LIMIT=1, since
+# every edit here is one thread.
 # Figures are medians in milliseconds; ratios are lmr / ImageMagick.
 set -eu
 build=${1:-build}
@@ -23,6 +26,7 @@ im=/usr/bin/convert
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 "$bench" --ppm "$dir/pic.ppm"
+"$bench" --ppm "$dir/vga.ppm" 640 480
 "$bench" --benchmark_format=json --benchmark_repetitions="$runs" \
   --benchmark_report_aggregates_only=true >"$dir/lmr.json" 2>/dev/null
 
@@ -35,24 +39,28 @@ for b in json.load(open(f"{d}/lmr.json"))["benchmarks"]:
         lmr[b["run_name"]] = b["real_time"]  # milliseconds
 ops = [("Mirror", ["-flop"]), ("FlipVertical", ["-flip"]), ("Blur", ["-blur", "0x1"]),
        ("Sharpen", ["-sharpen", "0x1"]), ("Gamma", ["-gamma", "0.8"]),
-       ("Tuning", ["-modulate", "110,120,100"])]
-def timed(args, env):
+       ("Tuning", ["-modulate", "110,120,100"]),
+       ("Reduction", ["-filter", "Triangle", "-resize", "500x500!"]),
+       ("CanvasSize", ["-background", "white", "-gravity", "center", "-extent", "999x999"])]
+picture = {"CanvasSize": "vga.ppm"}
+def timed(args, env, name="pic.ppm"):
     times = []
     for _ in range(runs):
         t = time.perf_counter()
-        subprocess.run([im, f"{d}/pic.ppm", *args, "null:"], check=True, env=env)
+        subprocess.run([im, f"{d}/{name}", *args, "null:"], check=True, env=env)
         times.append((time.perf_counter() - t) * 1000)
     return statistics.median(times)
 envs = {"threads": dict(os.environ), "1 thread": dict(os.environ, MAGICK_THREAD_LIMIT="1")}
 print(f"cores: {os.cpu_count()}, runs: {runs}, milliseconds (median)")
 print(f"{'edit':13} {'lmr':>7} | {'IM mode':9} {'whole':>7} {'op only':>8} {'lmr/whole':>10} {'lmr/op':>7}")
 for mode, env in envs.items():
-    base = timed([], env)
+    bases = {p: timed([], env, p) for p in ("pic.ppm", *picture.values())}
     for name, args in ops:
         if name not in lmr:
             continue
-        whole = timed(args, env)
-        op = whole - base
+        source = picture.get(name, "pic.ppm")
+        whole = timed(args, env, source)
+        op = whole - bases[source]
         ratio_op = f"{lmr[name] / op:7.2f}" if op > 0.05 else "    n/a"
         print(f"{name:13} {lmr[name]:7.2f} | {mode:9} {whole:7.2f} {op:8.2f} "
               f"{lmr[name] / whole:10.2f} {ratio_op}")

@@ -1,23 +1,30 @@
 #!/usr/bin/env bash
-# Idle CPU of the window: lmr waiting for a click on a private X server
-# should cost next to nothing, although the program polls the mouse for ever.
+# CPU of the window on a private X server: lmr waiting for a click should
+# cost next to nothing, although the program polls the mouse for ever, and
+# a pointer moving over the window should cost little more than drawing it.
 #
 # Usage: bench/idle_cpu.sh [LMR]   (default build/lmr)
-# Prints the CPU seconds lmr used over 10 s of idle and the share of one core.
+# Prints the CPU seconds lmr used over 10 s of idle, then over a few
+# seconds of continuous pointer movement (xdotool, about 100 moves a
+# second), each as CPU time per second and the share of one core.
 set -u
 
 lmr=${1:-build/lmr}
 settle=2     # seconds to reach the wait for a click
 measure=10   # seconds of idle measured
+moves=500    # pointer moves, 10 ms apart
+step=0.01
 
 if [ ! -x "$lmr" ]; then
   echo "idle_cpu: no lmr at $lmr" >&2
   exit 2
 fi
-if ! command -v Xvfb >/dev/null 2>&1; then
-  echo "idle_cpu: Xvfb is not installed" >&2
-  exit 2
-fi
+for tool in Xvfb xdotool; do
+  if ! command -v "$tool" >/dev/null 2>&1; then
+    echo "idle_cpu: $tool is not installed" >&2
+    exit 2
+  fi
+done
 lmr=$(cd "$(dirname "$lmr")" && pwd)/$(basename "$lmr")
 
 work=$(mktemp -d)
@@ -42,9 +49,10 @@ if [ ! -s "$work/display" ]; then
   exit 1
 fi
 display=:$(head -1 "$work/display")
+export DISPLAY=$display
 
 mkdir -p "$work/A"
-(cd "$work" && exec env -u LMR_SCRIPT DISPLAY="$display" LMR_VIDEO=sdl LMR_DRIVE_A="$work/A" \
+(cd "$work" && exec env -u LMR_SCRIPT -u LMR_SCALE LMR_VIDEO=sdl LMR_DRIVE_A="$work/A" \
   "$lmr" A:) >"$work/out" 2>"$work/err" &
 lpid=$!
 
@@ -52,6 +60,18 @@ lpid=$!
 # parenthesised command name, which could hold spaces).
 cpu_ticks() {
   sed 's/^.*) //' "/proc/$1/stat" | awk '{ print $12 + $13 }'
+}
+hz=$(getconf CLK_TCK)
+now() { date +%s.%N; }
+
+# report WHAT TICKS SECONDS [EVENTS]
+report() {
+  awk -v what="$1" -v t="$2" -v hz="$hz" -v s="$3" -v n="${4:-0}" 'BEGIN {
+    printf "%s over %.1f s: %.2f s CPU, %.3f s per second (%.1f%% of one core)", \
+      what, s, t / hz, t / hz / s, 100 * t / hz / s
+    if (n > 0) printf ", %.2f ms per move", 1000 * t / hz / n
+    printf "\n"
+  }'
 }
 
 sleep "$settle"
@@ -62,8 +82,26 @@ fi
 before=$(cpu_ticks "$lpid")
 sleep "$measure"
 after=$(cpu_ticks "$lpid")
-hz=$(getconf CLK_TCK)
+report "idle" $((after - before)) "$measure"
 
-awk -v t=$((after - before)) -v hz="$hz" -v s="$measure" 'BEGIN {
-  printf "idle CPU over %d s: %.2f s (%.1f%% of one core)\n", s, t / hz, 100 * t / hz / s
-}'
+# Back and forth across the picture area on a slant, one xdotool for all
+# the moves so that starting it costs nothing during the measurement.
+w=$(xdotool search --onlyvisible --pid "$lpid" --name '^Lumora$' 2>/dev/null | head -1)
+if [ -z "$w" ]; then
+  echo "idle_cpu: no window to move over" >&2
+  exit 1
+fi
+script=()
+for i in $(seq 0 $((moves - 1))); do
+  t=$((i % 200))
+  [ "$t" -ge 100 ] && t=$((200 - t))
+  script+=(mousemove --window "$w" $((100 + 10 * t)) $((100 + 6 * t)) sleep "$step")
+done
+xdotool mousemove --window "$w" 100 100
+sleep 1
+before=$(cpu_ticks "$lpid")
+start=$(now)
+xdotool "${script[@]}"
+end=$(now)
+after=$(cpu_ticks "$lpid")
+report "moving pointer ($moves moves)" $((after - before)) "$(awk -v a="$start" -v b="$end" 'BEGIN { print b - a }')" "$moves"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Opening a 999 x 999 photograph at quality 90, 4:2:0, in lmr, against
 # `djpeg -dct int -outfile /dev/null` on the same file, both timed as whole
-# processes, side by side, many times.
+# processes, side by side, many times: the baseline file with the standard
+# tables, the same picture with optimised tables, and progressive.
 #
 # Usage: bench/jpeg_bench.sh [LMR] [RUNS]   (default build/lmr, 31 runs)
 # Needs ImageMagick, cjpeg and djpeg (libjpeg-turbo-progs) and python3.
@@ -12,6 +13,8 @@
 #   convert -size 999x999 -seed 7 plasma:fractal -blur 0x1 \
 #           -attenuate 0.4 +noise Gaussian photo.ppm
 #   cjpeg -quality 90 -sample 2x2 photo.ppm > PHOTO.JPG    (about 300 KB)
+#   cjpeg -quality 90 -sample 2x2 -optimize photo.ppm > OPTIM.JPG
+#   cjpeg -quality 90 -sample 2x2 -progressive photo.ppm > PROGR.JPG
 #
 # lmr runs on the headless machine with a script that opens the file through
 # File > Open and the file dialog, waits for the picture to be shown, and
@@ -40,22 +43,20 @@ mkdir -p "$work/A" "$work/C"
 convert -size 999x999 -seed 7 plasma:fractal -blur 0x1 -attenuate 0.4 +noise Gaussian \
   "$work/photo.ppm"
 cjpeg -quality 90 -sample 2x2 "$work/photo.ppm" > "$work/C/PHOTO.JPG"
+cjpeg -quality 90 -sample 2x2 -optimize "$work/photo.ppm" > "$work/C/OPTIM.JPG"
+cjpeg -quality 90 -sample 2x2 -progressive "$work/photo.ppm" > "$work/C/PROGR.JPG"
 
-cat > "$work/open.txt" <<'EOF'
-click 30 27
-click 40 62
-click 304 90
-type PHOTO.JPG
-key 13
-halt
-EOF
+for name in PHOTO OPTIM PROGR; do
+  printf 'click 30 27\nclick 40 62\nclick 304 90\ntype %s.JPG\nkey 13\nhalt\n' "$name" \
+    > "$work/open_$name.txt"
+done
 printf 'halt\n' > "$work/halt.txt"
 
 python3 - "$lmr" "$work" "$runs" <<'EOF'
 import os, statistics, subprocess, sys, time
 
 lmr, work, runs = sys.argv[1], sys.argv[2], int(sys.argv[3])
-photo = os.path.join(work, "C", "PHOTO.JPG")
+files = [("baseline", "PHOTO"), ("optimised", "OPTIM"), ("progressive", "PROGR")]
 env = dict(os.environ, LMR_DRIVE_A=os.path.join(work, "A"), LMR_DRIVE_C=os.path.join(work, "C"),
            LMR_VIDEO="headless")
 
@@ -69,18 +70,23 @@ def lmr_run(script):
     return subprocess.run([lmr, "A:"], env=e, cwd=os.path.join(work, "C"),
                           stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
 
-def djpeg_run():
-    return subprocess.run(["djpeg", "-dct", "int", "-outfile", "/dev/null", photo],
+def djpeg_run(name):
+    return subprocess.run(["djpeg", "-dct", "int", "-outfile", "/dev/null",
+                           os.path.join(work, "C", name + ".JPG")],
                           stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
 
-commands = {"lmr open": lambda: lmr_run("open.txt"), "djpeg": djpeg_run,
-            "lmr start and halt": lambda: lmr_run("halt.txt")}
+commands = {"lmr start and halt": lambda: lmr_run("halt.txt")}
+for kind, name in files:
+    commands["lmr open " + kind] = lambda name=name: lmr_run("open_%s.txt" % name)
+    commands["djpeg " + kind] = lambda name=name: djpeg_run(name)
 
-# The picture must really be opened, not refused.
-check = lmr_run("open.txt")
+# Each picture must really be opened, not refused.
 work_image = os.path.join(work, "A", "BOX00004.TMP")
-if check.returncode != 0 or not os.path.exists(work_image) or os.path.getsize(work_image) < 999 * 999 * 2:
-    sys.exit("jpeg_bench: lmr did not open the photograph: " + check.stderr.decode())
+for kind, name in files:
+    empty_work_drive()
+    check = lmr_run("open_%s.txt" % name)
+    if check.returncode != 0 or not os.path.exists(work_image) or os.path.getsize(work_image) < 999 * 999 * 2:
+        sys.exit("jpeg_bench: lmr did not open the %s photograph: %s" % (kind, check.stderr.decode()))
 
 times = {name: [] for name in commands}
 for _ in range(runs):
@@ -92,9 +98,12 @@ for _ in range(runs):
         if result.returncode != 0:
             sys.exit("jpeg_bench: %s failed: %s" % (name, result.stderr.decode()))
 
-print("photograph: 999 x 999, quality 90, 4:2:0, %d bytes; %d runs each" % (os.path.getsize(photo), runs))
+print("photograph: 999 x 999, quality 90, 4:2:0; %d runs each; %d processors" % (runs, os.cpu_count()))
+for kind, name in files:
+    print("  %-12s %d bytes" % (kind, os.path.getsize(os.path.join(work, "C", name + ".JPG"))))
 for name, t in times.items():
-    print("%-20s median %7.2f ms   min %7.2f ms" % (name, 1000 * statistics.median(t), 1000 * min(t)))
-ratio = statistics.median(times["lmr open"]) / statistics.median(times["djpeg"])
-print("ratio lmr open / djpeg: %.2f" % ratio)
+    print("%-26s median %7.2f ms   min %7.2f ms" % (name, 1000 * statistics.median(t), 1000 * min(t)))
+for kind, _ in files:
+    ratio = statistics.median(times["lmr open " + kind]) / statistics.median(times["djpeg " + kind])
+    print("ratio lmr open / djpeg, %-12s %.2f" % (kind + ":", ratio))
 EOF

@@ -4,24 +4,38 @@
 
 namespace lmr {
 
-bool BeginEditPass(State& s, EditPass& pass, int counterStart) {
-  const WorkImage& w = s.image;
-  pass.bar = StartProgress(w.height / 16);
+namespace {
+
+bool Begin(State& s, EditPass& pass, uint16_t width, uint16_t height, int barRows,
+           int counterStart) {
+  pass.bar = StartProgress(barRows / 16);
   pass.counter = counterStart;
-  OpenImageRows(s, pass.in, kBoxImage, w.width);
-  if (BeginNewImage(s, pass.out, w.width, w.height, kBoxPrevious)) return true;
+  OpenImageRows(s, pass.in, kBoxImage, s.image.width);
+  if (BeginNewImage(s, pass.out, width, height, kBoxPrevious)) return true;
   CloseImageRows(s, pass.in);
   DrawStatus(s);  // the refusal took the bar and the zoom label with it
   return false;
 }
 
-void EndEditPass(State& s, EditPass& pass) {
+}  // namespace
+
+bool BeginEditPass(State& s, EditPass& pass, int counterStart) {
+  const WorkImage& w = s.image;
+  return Begin(s, pass, w.width, w.height, w.height, counterStart);
+}
+
+bool BeginEditPass(State& s, EditPass& pass, const EditResult& result) {
+  return Begin(s, pass, result.width, result.height, result.countedRows, result.countedRows);
+}
+
+bool EndEditPass(State& s, EditPass& pass) {
   CloseImageRows(s, pass.in);
   if (CommitNewImage(s, pass.out)) {
     SetFlags(s, kSwapPending);
-    return;
+    return true;
   }
   DrawStatus(s);
+  return false;
 }
 
 // The work image holds the rows its record names; should it not, the

@@ -268,6 +268,19 @@ inline __m128i ChromaBytes(const McuSamples& mcu, int row) {
   return _mm_packs_epi16(both, both);
 }
 
+// Stores the pairs of one strip row, `columns` of them when the MCU is cut
+// by the picture's edge.
+template <int N>
+inline void StorePairs(uint8_t* to, const __m128i (&pairs)[N], int columns) {
+  if (columns == 8 * N) {
+    for (int i = 0; i < N; ++i) _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 16 * i), pairs[i]);
+    return;
+  }
+  uint8_t held[16 * N];
+  for (int i = 0; i < N; ++i) _mm_storeu_si128(reinterpret_cast<__m128i*>(held + 16 * i), pairs[i]);
+  std::memcpy(to, held, static_cast<size_t>(2 * columns));
+}
+
 template <int H, int V>
 void Place(uint8_t* strip, int left, int columns, const McuSamples& mcu) {
   for (int row = 0; row < 8 * V; ++row) {
@@ -276,16 +289,40 @@ void Place(uint8_t* strip, int left, int columns, const McuSamples& mcu) {
         LumaBytes(Row(luma, row & 7), H == 2 ? Row(luma + 64, row & 7) : Row(luma, row & 7));
     const __m128i c = ChromaBytes<H>(mcu, row / V);
     uint8_t* to = strip + row * kStripStride + 2 * left;
-    const __m128i first = _mm_unpacklo_epi8(y, c);
-    if (columns == 8 * H) {
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(to), first);
-      if (H == 2) _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 16), _mm_unpackhi_epi8(y, c));
-      continue;
+    if (H == 1) {
+      const __m128i pairs[1] = {_mm_unpacklo_epi8(y, c)};
+      StorePairs(to, pairs, columns);
+    } else {
+      const __m128i pairs[2] = {_mm_unpacklo_epi8(y, c), _mm_unpackhi_epi8(y, c)};
+      StorePairs(to, pairs, columns);
     }
-    uint8_t pairs[32];
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(pairs), first);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(pairs + 16), _mm_unpackhi_epi8(y, c));
-    std::memcpy(to, pairs, static_cast<size_t>(2 * columns));
+  }
+}
+
+// Four luminance blocks side by side; each chroma sample serves four
+// columns, Cr at the even ones and Cb at the odd ones among them.
+template <>
+void Place<4, 1>(uint8_t* strip, int left, int columns, const McuSamples& mcu) {
+  for (int row = 0; row < 8; ++row) {
+    const __m128i y01 = LumaBytes(Row(mcu.luma[0], row), Row(mcu.luma[1], row));
+    const __m128i y23 = LumaBytes(Row(mcu.luma[2], row), Row(mcu.luma[3], row));
+    const __m128i cr = ChromaHalves(Row(mcu.cr, row));
+    const __m128i cb = ChromaHalves(Row(mcu.cb, row));
+    const __m128i crTwice = _mm_unpacklo_epi8(_mm_packs_epi16(cr, cr), _mm_packs_epi16(cr, cr));
+    const __m128i cbTwice = _mm_unpacklo_epi8(_mm_packs_epi16(cb, cb), _mm_packs_epi16(cb, cb));
+    const __m128i c01 = _mm_unpacklo_epi8(crTwice, cbTwice);
+    const __m128i c23 = _mm_unpackhi_epi8(crTwice, cbTwice);
+    const __m128i pairs[4] = {_mm_unpacklo_epi8(y01, c01), _mm_unpackhi_epi8(y01, c01),
+                              _mm_unpacklo_epi8(y23, c23), _mm_unpackhi_epi8(y23, c23)};
+    StorePairs(strip + row * kStripStride + 2 * left, pairs, columns);
+  }
+}
+
+void PlaceGrey(uint8_t* strip, int left, int columns, const int16_t* samples) {
+  for (int row = 0; row < 8; ++row) {
+    const __m128i y = LumaBytes(Row(samples, row), Row(samples, row));
+    const __m128i pairs[1] = {_mm_unpacklo_epi8(y, _mm_setzero_si128())};
+    StorePairs(strip + row * kStripStride + 2 * left, pairs, columns);
   }
 }
 
@@ -307,12 +344,13 @@ constexpr int kYShift = std::endian::native == std::endian::little ? 0 : 8;
 constexpr int kCShift = 8 - kYShift;
 
 // The chrominance half of each pair of one strip row: Cr at even columns,
-// Cb at odd ones, from the samples of one chrominance row.
+// Cb at odd ones, from the samples of one chrominance row; with H above 1
+// each sample serves H columns.
 template <int H>
 void ChromaRow(const uint16_t* cr, const uint16_t* cb, uint16_t* out) {
   for (int c = 0; c < 8 * H; c += 2) {
-    out[c] = cr[H == 2 ? c / 2 : c];
-    out[c + 1] = cb[H == 2 ? c / 2 : c + 1];
+    out[c] = cr[H == 1 ? c : c / H];
+    out[c + 1] = cb[H == 1 ? c + 1 : c / H];
   }
 }
 
@@ -344,6 +382,14 @@ void Place(uint8_t* strip, int left, int columns, const McuSamples& mcu) {
   }
 }
 
+void PlaceGrey(uint8_t* strip, int left, int columns, const int16_t* samples) {
+  for (int row = 0; row < 8; ++row) {
+    uint16_t pairs[8];
+    for (int c = 0; c < 8; ++c)
+      pairs[c] = static_cast<uint16_t>(LumaByte(samples[8 * row + c]) << kYShift);
+    std::memcpy(strip + row * kStripStride + 2 * left, pairs, static_cast<size_t>(2 * columns));
+  }
+}
 
 #endif
 
@@ -352,12 +398,17 @@ void Place(uint8_t* strip, int left, int columns, const McuSamples& mcu) {
 void AssembleMcu(uint8_t* strip, int left, int h, int v, int width, const McuSamples& mcu) {
   const int inside = width - left;
   const int columns = inside < 8 * h ? inside : 8 * h;
-  if (h == 1)
-    Place<1, 1>(strip, left, columns, mcu);
-  else if (v == 1)
-    Place<2, 1>(strip, left, columns, mcu);
+  if (h == 4)
+    Place<4, 1>(strip, left, columns, mcu);
+  else if (h == 2)
+    v == 1 ? Place<2, 1>(strip, left, columns, mcu) : Place<2, 2>(strip, left, columns, mcu);
   else
-    Place<2, 2>(strip, left, columns, mcu);
+    v == 1 ? Place<1, 1>(strip, left, columns, mcu) : Place<1, 2>(strip, left, columns, mcu);
+}
+
+void AssembleGrey(uint8_t* strip, int left, int width, const int16_t samples[64]) {
+  const int inside = width - left;
+  PlaceGrey(strip, left, inside < 8 ? inside : 8, samples);
 }
 
 }  // namespace lmr

@@ -38,10 +38,15 @@ struct McuSamples {
   int16_t cr[64];
 };
 
-// Places an MCU of h x v luminance blocks (1 x 1, 2 x 1 or 2 x 2) whose left
-// edge is image column `left` into the strip: Y = sample + 128 within 0 to
-// 255; C = half the chroma sample (floor) within -127 to 127, Cr at even
-// columns and Cb at odd ones. Columns at or past `width` are dropped.
+// Places an MCU of h x v luminance blocks (1 x 1, 2 x 1, 2 x 2, 1 x 2 or
+// 4 x 1) whose left edge is image column `left` into the strip: Y = sample
+// + 128 within 0 to 255; C = half the chroma sample (floor) within -127 to
+// 127, Cr at even columns and Cb at odd ones, each pixel taking the chroma
+// sample that covers it (column / h, row / v within the MCU). Columns at or
+// past `width` are dropped.
 void AssembleMcu(uint8_t* strip, int left, int h, int v, int width, const McuSamples& mcu);
+
+// Places one block of a grey picture: Y as above, every C byte 0.
+void AssembleGrey(uint8_t* strip, int left, int width, const int16_t samples[64]);
 
 }  // namespace lmr

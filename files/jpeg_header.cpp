@@ -1,5 +1,7 @@
 #include "files/jpeg_header.h"
 
+#include <cstring>
+
 #include "ui/layout.h"
 
 namespace lmr {
@@ -12,45 +14,29 @@ constexpr uint8_t kSoi = 0xD8;
 constexpr uint8_t kEoi = 0xD9;
 constexpr uint8_t kSof0 = 0xC0;
 constexpr uint8_t kSof1 = 0xC1;  // extended sequential: with 8-bit samples, decoded as SOF0
+constexpr uint8_t kSof2 = 0xC2;  // progressive
 constexpr uint8_t kDht = 0xC4;
 constexpr uint8_t kDqt = 0xDB;
 constexpr uint8_t kDri = 0xDD;
 constexpr uint8_t kSos = 0xDA;
-constexpr int kComponents = 3;
-constexpr int kTableSlots = 4;
-constexpr int kNotStandard = -1;
+constexpr int kUncoded = -1;
+// Point transforms of 8-bit samples go down to bit 13 at most (T.81 G.1.1.1.2).
+constexpr int kDeepestBit = 13;
 
-// Frames this decoder cannot decode: progressive, lossless, arithmetic,
-// differential and hierarchical.
+// The decode tables built from a file's DHT segments, one per class and
+// slot: 8 x 29,030 bytes, static, as the program allocates nothing.
+HuffmanDecoder builtTables[2][kTableSlots];
+
+// Frames this decoder cannot decode: lossless, arithmetic, differential
+// and hierarchical.
 bool IsOtherFrame(uint8_t marker) {
-  const bool frame =
-      marker >= 0xC2 && marker <= 0xCF && marker != kDht && marker != 0xC8 && marker != 0xCC;
+  const bool frame = marker >= 0xC3 && marker <= 0xCF && marker != kDht && marker != 0xC8 &&
+                     marker != 0xCC;
   return frame || marker == 0xDE || marker == 0xDF;
 }
 
 // Markers that stand alone, without a length.
 bool IsStandalone(uint8_t marker) { return marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7); }
-
-struct FrameComponent {
-  uint8_t id = 0;
-  uint8_t sampling = 0;  // H in the high four bits, V in the low four
-  uint8_t quantTable = 0;
-};
-
-// What the walk has learnt so far.
-struct Walk {
-  uint8_t quant[kTableSlots][64] = {};  // zigzag order, as in the file
-  uint8_t quantDefined = 0;             // one bit per table
-  // Which standard table a Huffman slot holds: 0 luminance, 1 chrominance.
-  // A file that defines none uses the standard ones in their usual slots.
-  int8_t dcSlot[kTableSlots] = {0, 1, kNotStandard, kNotStandard};
-  int8_t acSlot[kTableSlots] = {0, 1, kNotStandard, kNotStandard};
-  bool frameSeen = false;
-  uint16_t width = 0;
-  uint16_t height = 0;
-  FrameComponent components[kComponents];
-  uint16_t restartInterval = 0;
-};
 
 uint16_t Be16(const uint8_t* at) { return static_cast<uint16_t>(at[0] << 8 | at[1]); }
 
@@ -68,111 +54,170 @@ uint8_t NextMarker(Dos& dos, int handle) {
   return b;
 }
 
-bool ReadQuantTables(Walk& w, const uint8_t* p, int n) {
+bool ReadQuantTables(JpegHeader& w, const uint8_t* p, int n) {
   for (int at = 0; at < n; at += 65) {
     const int precision = p[at] >> 4;
     const int slot = p[at] & 0x0F;
     if (precision != 0 || slot >= kTableSlots || at + 65 > n) return false;
-    for (int k = 0; k < 64; ++k) w.quant[slot][k] = p[at + 1 + k];
+    for (int k = 0; k < 64; ++k) w.fileQuant[slot][k] = p[at + 1 + k];
     w.quantDefined = static_cast<uint8_t>(w.quantDefined | 1 << slot);
   }
   return true;
 }
 
-// 0 or 1 when the counts per length and the symbols are those of the
-// standard luminance or chrominance table of that class, else kNotStandard.
-int StandardTable(const HuffmanDecoder* const (&candidates)[2], const uint8_t* counts,
-                  const uint8_t* symbols, int total) {
-  for (int which = 0; which < 2; ++which) {
-    const HuffmanDecoder& d = *candidates[which];
+// The standard table of that class whose counts per length and symbols
+// these are, or null.
+const HuffmanDecoder* StandardTable(int kind, const uint8_t* counts, const uint8_t* symbols,
+                                    int total) {
+  static constexpr const HuffmanDecoder* kStandard[2][2] = {
+      {&jpeg::kLuminanceDcDecoder, &jpeg::kChrominanceDcDecoder},
+      {&jpeg::kLuminanceAcDecoder, &jpeg::kChrominanceAcDecoder}};
+  for (const HuffmanDecoder* d : kStandard[kind]) {
     bool same = true;
     for (int length = 1; length <= jpeg::kMaxCodeLength; ++length)
-      same = same && counts[length - 1] == d.count[length];
-    for (int i = 0; same && i < total; ++i) same = symbols[i] == d.symbols[i];
-    if (same) return which;
+      same = same && counts[length - 1] == d->count[length];
+    for (int i = 0; same && i < total; ++i) same = symbols[i] == d->symbols[i];
+    if (same) return d;
   }
-  return kNotStandard;
+  return nullptr;
 }
 
-bool ReadHuffmanTables(Walk& w, const uint8_t* p, int n) {
-  static constexpr const HuffmanDecoder* kDc[2] = {&jpeg::kLuminanceDcDecoder,
-                                                   &jpeg::kChrominanceDcDecoder};
-  static constexpr const HuffmanDecoder* kAc[2] = {&jpeg::kLuminanceAcDecoder,
-                                                   &jpeg::kChrominanceAcDecoder};
+// Each table takes its slot; one equal to a standard table decodes by the
+// tables built while compiling, any other is built here.
+bool ReadHuffmanTables(JpegHeader& w, const uint8_t* p, int n) {
   for (int at = 0; at < n;) {
     const int kind = p[at] >> 4;
     const int slot = p[at] & 0x0F;
     if (kind > 1 || slot >= kTableSlots || at + 17 > n) return false;
+    const uint8_t* counts = p + at + 1;
+    const uint8_t* symbols = p + at + 17;
     int total = 0;
-    for (int i = 1; i <= 16; ++i) total += p[at + i];
+    for (int i = 0; i < 16; ++i) total += counts[i];
     if (total > 256 || at + 17 + total > n) return false;
-    const int which = StandardTable(kind == 0 ? kDc : kAc, p + at + 1, p + at + 17, total);
-    (kind == 0 ? w.dcSlot : w.acSlot)[slot] = static_cast<int8_t>(which);
+    const HuffmanDecoder* table = StandardTable(kind, counts, symbols, total);
+    if (table == nullptr) {
+      HuffmanDecoder& built = builtTables[kind][slot];
+      if (!jpeg::BuildListedDecoder(counts, symbols, total, kind == 1, built)) return false;
+      table = &built;
+    }
+    (kind == 0 ? w.dcSlot : w.acSlot)[slot] = table;
     at += 17 + total;
   }
   return true;
 }
 
-bool GoodSampling(const FrameComponent (&c)[kComponents]) {
-  const uint8_t luma = c[0].sampling;
-  return (luma == 0x11 || luma == 0x21 || luma == 0x22) && c[1].sampling == 0x11 &&
-         c[2].sampling == 0x11;
+bool GoodSampling(const JpegFrame& f) {
+  if (f.count == 1) return true;
+  const FrameComponent(&c)[kMaxComponents] = f.components;
+  const int luma = c[0].h << 4 | c[0].v;
+  const bool lumaKnown = luma == 0x11 || luma == 0x21 || luma == 0x22 || luma == 0x12 || luma == 0x41;
+  return lumaKnown && c[1].h == 1 && c[1].v == 1 && c[2].h == 1 && c[2].v == 1;
 }
 
-bool ReadFrame(Walk& w, const uint8_t* p, int n) {
-  if (w.frameSeen || n < 6 + 3 * kComponents) return false;
-  if (p[0] != 8 || p[5] != kComponents) return false;  // 8-bit samples, Y Cb Cr
+bool ReadFrame(JpegHeader& w, uint8_t marker, const uint8_t* p, int n) {
+  if (w.frameSeen || n < 6) return false;
+  JpegFrame& f = w.frame;
+  f.count = p[5];
+  if (p[0] != 8 || (f.count != 1 && f.count != 3) || n != 6 + 3 * f.count) return false;
   w.frameSeen = true;
-  w.height = Be16(p + 1);
-  w.width = Be16(p + 3);
-  for (int i = 0; i < kComponents; ++i) {
+  f.progressive = marker == kSof2;
+  f.height = Be16(p + 1);
+  f.width = Be16(p + 3);
+  for (int i = 0; i < f.count; ++i) {
     const uint8_t* c = p + 6 + 3 * i;
-    w.components[i] = {c[0], c[1], c[2]};
-    if (c[2] >= kTableSlots) return false;
+    FrameComponent& fc = f.components[i];
+    fc = {c[0], static_cast<uint8_t>(c[1] >> 4), static_cast<uint8_t>(c[1] & 0x0F), c[2]};
+    if (fc.h < 1 || fc.h > 4 || fc.v < 1 || fc.v > 4 || fc.quantSlot >= kTableSlots) return false;
+    for (int j = 0; j < i; ++j)
+      if (f.components[j].id == fc.id) return false;
   }
-  const FrameComponent(&c)[kComponents] = w.components;
-  const bool distinct = c[0].id != c[1].id && c[0].id != c[2].id && c[1].id != c[2].id;
-  return w.height != 0 && w.width != 0 && distinct && GoodSampling(c);
+  if (f.count == 1) f.components[0].h = f.components[0].v = 1;
+  f.h = f.components[0].h;
+  f.v = f.components[0].v;
+  return f.height != 0 && f.width != 0 && GoodSampling(f);
 }
 
-// The one scan must hold the three components in frame order, whole
-// (spectral range 0 to 63, no successive approximation), with tables the
-// decoder holds.
-bool ReadScan(Walk& w, const uint8_t* p, int n, ScanLayout& layout) {
-  if (!w.frameSeen || w.restartInterval != 0) return false;
-  if (n < 1 + 2 * kComponents + 3 || p[0] != kComponents) return false;
-  const uint8_t* spectral = p + 1 + 2 * kComponents;
-  if (spectral[0] != 0 || spectral[1] != 63 || spectral[2] != 0) return false;
-  static constexpr const HuffmanDecoder* kDc[2] = {&jpeg::kLuminanceDcDecoder,
-                                                   &jpeg::kChrominanceDcDecoder};
-  static constexpr const HuffmanDecoder* kAc[2] = {&jpeg::kLuminanceAcDecoder,
-                                                   &jpeg::kChrominanceAcDecoder};
-  for (int i = 0; i < kComponents; ++i) {
-    const FrameComponent& fc = w.components[i];
-    const int dc = p[2 + 2 * i] >> 4;
-    const int ac = p[2 + 2 * i] & 0x0F;
-    if (p[1 + 2 * i] != fc.id || dc >= kTableSlots || ac >= kTableSlots) return false;
-    if (w.dcSlot[dc] == kNotStandard || w.acSlot[ac] == kNotStandard) return false;
-    if ((w.quantDefined >> fc.quantTable & 1) == 0) return false;
-    ComponentTables& t = layout.components[i];
-    t.dc = kDc[w.dcSlot[dc]];
-    t.ac = kAc[w.acSlot[ac]];
-    for (int k = 0; k < 64; ++k) {
-      const uint8_t q = w.quant[fc.quantTable][k];
-      t.quant[k] = i == 0 ? q : ScaledChrominance(q);
-    }
+// Spectral selection and successive approximation as the frame allows:
+// sequential scans code everything at once; a progressive scan codes the
+// DC alone, of any components, or one band of AC of one component, and a
+// refinement scan goes one bit further than the band's last.
+bool GoodSpectrum(const JpegFrame& f, const ScanHeader& s) {
+  if (!f.progressive) return s.start == 0 && s.end == 63 && s.high == 0 && s.low == 0;
+  const bool band = s.start == 0 ? s.end == 0 : (s.end >= s.start && s.end <= 63 && s.count == 1);
+  const bool bits = s.high == 0 ? s.low <= kDeepestBit : s.low == s.high - 1;
+  return band && bits;
+}
+
+// The scan must follow on from the earlier ones for every coefficient it
+// codes: a first scan where none coded it, a refinement where the last one
+// ended one bit higher, an AC band only after the component's DC.
+bool FollowsOn(JpegHeader& w, const ScanHeader& s) {
+  const int expected = s.high == 0 ? kUncoded : s.high;
+  for (int i = 0; i < s.count; ++i) {
+    const int8_t* bits = w.approximation[s.component[i]];
+    if (s.start > 0 && bits[0] == kUncoded) return false;
+    for (int k = s.start; k <= s.end; ++k)
+      if (bits[k] != expected) return false;
   }
-  layout.width = w.width;
-  layout.height = w.height;
-  layout.h = static_cast<uint8_t>(w.components[0].sampling >> 4);
-  layout.v = static_cast<uint8_t>(w.components[0].sampling & 0x0F);
+  for (int i = 0; i < s.count; ++i)
+    for (int k = s.start; k <= s.end; ++k)
+      w.approximation[s.component[i]][k] = static_cast<int8_t>(s.low);
   return true;
 }
 
-enum class Step : uint8_t { kGoOn, kScan, kRefuse };
+// At a component's first scan its quantisation table is taken as it then
+// stands.
+bool LatchQuant(JpegHeader& w, int component) {
+  if (w.approximation[component][0] != kUncoded) return true;
+  const int slot = w.frame.components[component].quantSlot;
+  if ((w.quantDefined >> slot & 1) == 0) return false;
+  for (int k = 0; k < 64; ++k) {
+    const uint8_t q = w.fileQuant[slot][k];
+    w.quant[component][k] = component == 0 ? q : ScaledChrominance(q);
+  }
+  return true;
+}
+
+// The components of the scan in frame order, each with the tables its
+// kind of scan codes with.
+bool ReadScan(JpegHeader& w, const uint8_t* p, int n) {
+  const JpegFrame& f = w.frame;
+  if (!w.frameSeen || n < 1) return false;
+  ScanHeader s;
+  s.count = p[0];
+  if (s.count < 1 || s.count > f.count || n != 1 + 2 * s.count + 3) return false;
+  const uint8_t* spectral = p + 1 + 2 * s.count;
+  s.start = spectral[0];
+  s.end = spectral[1];
+  s.high = static_cast<uint8_t>(spectral[2] >> 4);
+  s.low = static_cast<uint8_t>(spectral[2] & 0x0F);
+  if (!GoodSpectrum(f, s)) return false;
+  const bool dc = s.start == 0 && s.high == 0;
+  const bool ac = s.end > 0;
+  int place = 0;
+  for (int i = 0; i < s.count; ++i) {
+    const uint8_t id = p[1 + 2 * i];
+    while (place < f.count && f.components[place].id != id) ++place;
+    if (place == f.count) return false;  // none such, or out of frame order
+    const int dcSlot = p[2 + 2 * i] >> 4;
+    const int acSlot = p[2 + 2 * i] & 0x0F;
+    if (dcSlot >= kTableSlots || acSlot >= kTableSlots) return false;
+    s.component[i] = static_cast<uint8_t>(place);
+    s.dc[i] = dc ? w.dcSlot[dcSlot] : nullptr;
+    s.ac[i] = ac ? w.acSlot[acSlot] : nullptr;
+    if ((dc && s.dc[i] == nullptr) || (ac && s.ac[i] == nullptr)) return false;
+    if (!LatchQuant(w, place)) return false;
+    ++place;
+  }
+  if (!FollowsOn(w, s)) return false;
+  w.scan = s;
+  return true;
+}
+
+enum class Step : uint8_t { kGoOn, kScan, kEnd, kRefuse };
 
 // Acts on one segment whose payload `p` of `n` bytes has been read.
-Step ActOn(Walk& w, uint8_t marker, const uint8_t* p, int n, ScanLayout& layout) {
+Step ActOn(JpegHeader& w, uint8_t marker, const uint8_t* p, int n) {
   bool good = true;
   switch (marker) {
     case kDqt:
@@ -183,14 +228,15 @@ Step ActOn(Walk& w, uint8_t marker, const uint8_t* p, int n, ScanLayout& layout)
       break;
     case kSof0:
     case kSof1:
-      good = ReadFrame(w, p, n);
+    case kSof2:
+      good = ReadFrame(w, marker, p, n);
       break;
     case kDri:
       good = n >= 2;
       if (good) w.restartInterval = Be16(p);
       break;
     case kSos:
-      return ReadScan(w, p, n, layout) ? Step::kScan : Step::kRefuse;
+      return ReadScan(w, p, n) ? Step::kScan : Step::kRefuse;
     default:
       break;
   }
@@ -198,14 +244,15 @@ Step ActOn(Walk& w, uint8_t marker, const uint8_t* p, int n, ScanLayout& layout)
 }
 
 bool IsRead(uint8_t marker) {
-  return marker == kDqt || marker == kDht || marker == kSof0 || marker == kSof1 || marker == kDri ||
-         marker == kSos;
+  return marker == kDqt || marker == kDht || marker == kSof0 || marker == kSof1 ||
+         marker == kSof2 || marker == kDri || marker == kSos;
 }
 
-// One segment: read whole if the decoder acts on it, else skipped unread.
-Step NextSegment(Dos& dos, int handle, Walk& w, ScanLayout& layout) {
-  const uint8_t marker = NextMarker(dos, handle);
-  if (marker == 0 || marker == kSoi || marker == kEoi || IsOtherFrame(marker)) return Step::kRefuse;
+// The segment of `marker`: read whole if the decoder acts on it, else
+// skipped unread.
+Step Segment(Dos& dos, int handle, uint8_t marker, JpegHeader& w) {
+  if (marker == kEoi) return Step::kEnd;
+  if (marker == 0 || marker == kSoi || IsOtherFrame(marker)) return Step::kRefuse;
   if (IsStandalone(marker)) return Step::kGoOn;
   uint8_t length[2];
   if (!ReadExact(dos, handle, length, 2) || Be16(length) < 2) return Step::kRefuse;
@@ -214,22 +261,43 @@ Step NextSegment(Dos& dos, int handle, Walk& w, ScanLayout& layout) {
     return dos.Seek(handle, n, SeekFrom::kCurrent) < 0 ? Step::kRefuse : Step::kGoOn;
   uint8_t payload[kHeaderBufferSize];
   if (n > kHeaderBufferSize || !ReadExact(dos, handle, payload, n)) return Step::kRefuse;
-  return ActOn(w, marker, payload, n, layout);
+  return ActOn(w, marker, payload, n);
 }
 
 }  // namespace
 
-JpegVerdict ReadJpegHeader(Dos& dos, int handle, ScanLayout& layout) {
+JpegHeader::JpegHeader() { std::memset(approximation, kUncoded, sizeof approximation); }
+
+JpegVerdict ReadJpegHeader(Dos& dos, int handle, JpegHeader& header) {
   uint8_t soi[2];
   if (!ReadExact(dos, handle, soi, 2) || soi[0] != 0xFF || soi[1] != kSoi)
     return JpegVerdict::kCannotOpen;
-  Walk w;
   for (;;) {
-    const Step step = NextSegment(dos, handle, w, layout);
-    if (step == Step::kRefuse) return JpegVerdict::kCannotOpen;
+    const Step step = Segment(dos, handle, NextMarker(dos, handle), header);
+    if (step == Step::kRefuse || step == Step::kEnd) return JpegVerdict::kCannotOpen;
     if (step == Step::kScan) break;
   }
-  return layout.width >= kWidthLimit ? JpegVerdict::kTooWide : JpegVerdict::kDecodable;
+  return header.frame.width >= kWidthLimit ? JpegVerdict::kTooWide : JpegVerdict::kDecodable;
+}
+
+ScanStep ReadNextScan(Dos& dos, int handle, uint8_t marker, JpegHeader& header) {
+  for (;;) {
+    const Step step = Segment(dos, handle, marker, header);
+    if (step == Step::kScan) return ScanStep::kScan;
+    if (step == Step::kEnd) return ScanStep::kEnd;
+    if (step == Step::kRefuse) return ScanStep::kRefuse;
+    marker = NextMarker(dos, handle);
+  }
+}
+
+bool IsStreamed(const JpegHeader& header) {
+  return !header.frame.progressive && header.scan.count == header.frame.count;
+}
+
+bool EveryComponentCoded(const JpegHeader& header) {
+  for (int c = 0; c < header.frame.count; ++c)
+    if (header.approximation[c][0] == kUncoded) return false;
+  return true;
 }
 
 }  // namespace lmr

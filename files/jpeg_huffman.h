@@ -1,8 +1,9 @@
-// Decode tables for the four standard Huffman tables, built from the code
-// rows of data/jpeg_tables.h while compiling, so nothing is built at run
-// time. They give exactly what the bit-serial search over the rows gives:
-// a lookup of the next eleven bits for the short codes (for AC, up to two
-// symbols at once), a search per code length for the long ones.
+// Decode tables for Huffman tables: the four standard ones built from the
+// code rows of data/jpeg_tables.h while compiling, a file's own built from
+// its DHT segment when it is read. They give exactly what the bit-serial
+// search over the codes gives: a lookup of the next eleven bits for the
+// short codes (for AC, up to two symbols at once), a search per code length
+// for the long ones.
 #pragma once
 #include <cstdint>
 
@@ -194,6 +195,14 @@ constexpr bool PairsAgree(const HuffmanDecoder& d) {
   }
   return true;
 }
+
+// The decode tables of a table as a DHT segment gives it: the number of
+// codes of each length 1 to 16, then `total` symbols in code order. False
+// when those make no prefix code (a length runs out of codes, or the code
+// of all ones is taken) or hold a symbol no scan of 8-bit samples uses: a
+// DC category above 11, an AC size above 10.
+bool BuildListedDecoder(const uint8_t* counts, const uint8_t* symbols, int total, bool ac,
+                        HuffmanDecoder& d);
 
 inline constexpr HuffmanDecoder kLuminanceDcDecoder = BuildDecoder(kLuminanceDc, false);
 inline constexpr HuffmanDecoder kChrominanceDcDecoder = BuildDecoder(kChrominanceDc, false);

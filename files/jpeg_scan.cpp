@@ -2,23 +2,45 @@
 
 #include <cstring>
 
+#include "files/jpeg_bits.h"
 #include "files/jpeg_block.h"
 
 namespace lmr {
 
 namespace {
 
+using jpeg::Cursor;
+using jpeg::Difference;
 using jpeg::HuffmanDecoder;
-using jpeg::kLookupBits;
+using jpeg::kMostPerCode;
+using jpeg::Load;
+using jpeg::Receive;
+using jpeg::Symbol;
+using jpeg::Take;
+using jpeg::Top;
+
+// The raw bytes after a marker, kept for what comes after it: they go
+// before any spare bytes still unread, which follow them in the file.
+void KeepSpare(EntropyInput& in, const uint8_t* from, int n) {
+  const int unread = in.spareEnd - in.spareAt;
+  std::memmove(in.spare + n, in.spare + in.spareAt, static_cast<size_t>(unread));
+  std::memcpy(in.spare, from, static_cast<size_t>(n));
+  in.spareAt = 0;
+  in.spareEnd = n + unread;
+}
 
 // Removes the stuffing from bytes [from, to), in place; returns the new end.
 int Unstuff(EntropyInput& in, int from, int to) {
   int write = from;
   for (int i = from; i < to;) {
     if (in.heldFF) {
+      const uint8_t b = in.bytes[i++];
+      if (b == 0xFF) continue;  // fill before a marker: still after a 0xFF
       in.heldFF = false;
-      if (in.bytes[i++] != 0x00) {
-        in.ended = true;  // a marker: the scan's data is over
+      if (b != 0x00) {
+        in.marker = b;  // the scan's data, or the interval's, is over
+        in.ended = true;
+        KeepSpare(in, in.bytes + i, to - i);
         break;
       }
       in.bytes[write++] = 0xFF;
@@ -38,12 +60,21 @@ int Unstuff(EntropyInput& in, int from, int to) {
   return write;
 }
 
+// Up to `count` raw bytes: those kept after a marker first, then the file's.
+uint16_t ReadRaw(EntropyInput& in, uint8_t* into, int count) {
+  const int kept = in.spareEnd - in.spareAt;
+  if (kept == 0) return in.dos->Read(in.handle, into, static_cast<uint16_t>(count));
+  const int n = kept < count ? kept : count;
+  std::memcpy(into, in.spare + in.spareAt, static_cast<size_t>(n));
+  in.spareAt += n;
+  return static_cast<uint16_t>(n);
+}
+
 // Reads into the free tail: once, unless the stuffing took so much that
 // fewer than kLookAhead bytes are held.
 void Fill(EntropyInput& in) {
   while (in.end < kInputSize && !in.ended) {
-    const uint16_t got =
-        in.dos->Read(in.handle, in.bytes + in.end, static_cast<uint16_t>(kInputSize - in.end));
+    const uint16_t got = ReadRaw(in, in.bytes + in.end, kInputSize - in.end);
     if (got == 0) {
       in.ended = true;
       break;
@@ -58,83 +89,13 @@ void Fill(EntropyInput& in) {
   }
 }
 
-// The bit reader, kept in locals while a block decodes.
-struct Cursor {
-  const uint8_t* next;  // the next byte for `bits`
-  uint64_t bits;        // unread bits, the next one at the top
-  int count;            // how many of `bits` are unread
-};
-
-// The most bits one code and its value take.
-constexpr int kMostPerCode = jpeg::kMaxCodeLength + 11;
-
-// Tops `bits` up to at least 56 unread bits from the next eight bytes; a
-// byte taken in part is taken again whole next time.
-[[gnu::always_inline]] inline void Load(Cursor& c) {
-  const uint8_t* p = c.next;
-  const uint64_t word = uint64_t{p[0]} << 56 | uint64_t{p[1]} << 48 | uint64_t{p[2]} << 40 |
-                        uint64_t{p[3]} << 32 | uint64_t{p[4]} << 24 | uint64_t{p[5]} << 16 |
-                        uint64_t{p[6]} << 8 | uint64_t{p[7]};
-  c.bits |= word >> c.count;
-  c.next += (63 - c.count) >> 3;
-  c.count |= 56;
-}
-
-[[gnu::always_inline]] inline void Take(Cursor& c, int n) {
-  c.bits <<= n;
-  c.count -= n;
-}
-
-[[gnu::always_inline]] inline int Top(const Cursor& c) {
-  return static_cast<int>(c.bits >> (64 - kLookupBits));
-}
-
-// `size` bits, extended to the value they stand for.
-[[gnu::always_inline]] inline int Receive(Cursor& c, int size) {
-  if (size == 0) return 0;
-  const int v = static_cast<int>(c.bits >> (64 - size));
-  Take(c, size);
-  return jpeg::Extend(v, size);
-}
-
-// A code longer than the lookup: the codes of each length are consecutive
-// numbers, so one comparison per length finds it. Its length, or 0 when
-// none matches.
-int LongCode(uint64_t bits, const HuffmanDecoder& d, int& symbol) {
-  for (int length = kLookupBits + 1; length <= jpeg::kMaxCodeLength; ++length) {
-    const uint32_t code = static_cast<uint32_t>(bits >> (64 - length));
-    const uint32_t offset = code - d.first[length];
-    if (d.count[length] != 0 && offset < d.count[length]) {
-      symbol = d.symbols[d.index[length] + offset];
-      return length;
-    }
+// Reads on, dropping the data, until a marker or the file's end.
+void SkipData(EntropyInput& in) {
+  while (!in.ended) {
+    in.next = 0;
+    in.end = 0;
+    Fill(in);
   }
-  return 0;
-}
-
-// The symbol whose code stands at the top of `bits`, or -1.
-[[gnu::always_inline]] inline int Symbol(Cursor& c, const HuffmanDecoder& d) {
-  const jpeg::CodeEntry e = d.codes[Top(c)];
-  int symbol = e.symbol;
-  const int length = e.length != 0 ? e.length : LongCode(c.bits, d, symbol);
-  if (length == 0) return -1;
-  Take(c, length);
-  return symbol;
-}
-
-// A DC code and the difference after it; false when no code matches.
-[[gnu::always_inline]] inline bool Difference(Cursor& c, const HuffmanDecoder& d, int& value) {
-  if (c.count < kMostPerCode) Load(c);
-  const jpeg::ValueEntry e = d.values[Top(c)];
-  if (e.total != 0) [[likely]] {
-    Take(c, e.total);
-    value = e.value;
-    return true;
-  }
-  const int symbol = Symbol(c, d);
-  if (symbol < 0) return false;
-  value = Receive(c, symbol);
-  return true;
 }
 
 // An AC code and its value, as a lookup entry would give them had they
@@ -194,6 +155,31 @@ void TopUpInput(EntropyInput& in) {
 
 bool ReadPastData(const EntropyInput& in) {
   return in.ended && in.next * 8 - in.count > in.dataEnd * 8;
+}
+
+// The bits left in the interval's last byte are its padding; the next
+// interval starts afresh after the marker.
+bool NextInterval(EntropyInput& in, int number) {
+  SkipData(in);
+  if (in.marker != 0xD0 + (number & 7)) return false;
+  in.next = 0;
+  in.end = 0;
+  in.dataEnd = kInputSize;
+  in.ended = false;
+  in.heldFF = false;
+  in.marker = 0;
+  in.bits = 0;
+  in.count = 0;
+  Fill(in);
+  return true;
+}
+
+uint8_t FinishData(EntropyInput& in) {
+  SkipData(in);
+  const int unread = in.spareEnd - in.spareAt;
+  if (unread > 0) in.dos->Seek(in.handle, -unread, SeekFrom::kCurrent);
+  in.spareAt = in.spareEnd = 0;
+  return in.marker;
 }
 
 namespace {
@@ -258,6 +244,24 @@ int DecodeBlock(EntropyInput& in, const ComponentTables& t, int16_t& predictor, 
   return last;
 }
 
+ScanLayout StreamedLayout(const JpegHeader& header) {
+  const JpegFrame& f = header.frame;
+  ScanLayout layout;
+  layout.width = f.width;
+  layout.height = f.height;
+  layout.h = f.h;
+  layout.v = f.v;
+  layout.count = f.count;
+  layout.restartInterval = header.restartInterval;
+  for (int i = 0; i < f.count; ++i) {
+    ComponentTables& t = layout.components[i];
+    t.dc = header.scan.dc[i];
+    t.ac = header.scan.ac[i];
+    std::memcpy(t.quant, header.quant[i], sizeof t.quant);
+  }
+  return layout;
+}
+
 int McuRows(const ScanLayout& layout) {
   const int tall = 8 * layout.v;
   return (layout.height + tall - 1) / tall;
@@ -265,8 +269,8 @@ int McuRows(const ScanLayout& layout) {
 
 namespace {
 
-bool DecodeInto(EntropyInput& in, const ComponentTables& t, int16_t& predictor,
-                int16_t samples[64]) {
+[[gnu::always_inline]] inline bool DecodeInto(EntropyInput& in, const ComponentTables& t,
+                                              int16_t& predictor, int16_t samples[64]) {
   TopUpInput(in);
   int16_t block[64] = {};
   const int last = DecodeBlock(in, t, predictor, block);
@@ -278,14 +282,37 @@ bool DecodeInto(EntropyInput& in, const ComponentTables& t, int16_t& predictor,
   return true;
 }
 
+template <bool kGrey>
 bool DecodeMcu(EntropyInput& in, const ScanLayout& layout, int16_t (&predictors)[3],
                McuSamples& mcu) {
+  if (kGrey)
+    return DecodeInto(in, layout.components[0], predictors[0], mcu.luma[0]) && !ReadPastData(in);
   const int blocks = layout.h * layout.v;
   for (int b = 0; b < blocks; ++b)
     if (!DecodeInto(in, layout.components[0], predictors[0], mcu.luma[b])) return false;
   return DecodeInto(in, layout.components[1], predictors[1], mcu.cb) &&
          DecodeInto(in, layout.components[2], predictors[2], mcu.cr) && !ReadPastData(in);
 }
+
+// Every `interval` MCUs a restart marker, numbered on from 0, and the
+// predictors start again from 0.
+struct Restarts {
+  int interval;
+  int left;
+  int number = 0;
+};
+
+bool AtRestart(EntropyInput& in, Restarts& r, int16_t (&predictors)[3]) {
+  if (r.left == 0) {
+    if (!NextInterval(in, r.number++)) return false;
+    predictors[0] = predictors[1] = predictors[2] = 0;
+    r.left = r.interval;
+  }
+  --r.left;
+  return true;
+}
+
+}  // namespace
 
 // Closes the rows of the strip up to the image's row length and writes
 // them in one go: a file call per row costs more than the move.
@@ -296,22 +323,39 @@ void WriteStrip(State& s, NewImage& image, uint8_t* strip, int rows) {
   WriteImageRows(s, image, strip, rows);
 }
 
+namespace {
+
+// The MCUs of one row, from the left.
+template <bool kGrey>
+bool DecodeRow(EntropyInput& in, const ScanLayout& layout, int16_t (&predictors)[3],
+               Restarts& restarts, uint8_t* strip) {
+  McuSamples mcu;
+  const int wide = 8 * layout.h;
+  for (int left = 0; left < layout.width; left += wide) {
+    if (restarts.interval != 0 && !AtRestart(in, restarts, predictors)) return false;
+    if (!DecodeMcu<kGrey>(in, layout, predictors, mcu)) return false;
+    if (kGrey)
+      AssembleGrey(strip, left, layout.width, mcu.luma[0]);
+    else
+      AssembleMcu(strip, left, layout.h, layout.v, layout.width, mcu);
+  }
+  return true;
+}
+
 }  // namespace
 
 bool DecodeScan(State& s, EntropyInput& in, const ScanLayout& layout, NewImage& image,
                 ProgressBar& bar) {
   static_assert(kStripRows >= 16);
   uint8_t strip[kStripBytes];
-  McuSamples mcu;
   int16_t predictors[3] = {0, 0, 0};
-  const int wide = 8 * layout.h;
-  const int columns = (layout.width + wide - 1) / wide;
+  Restarts restarts{layout.restartInterval, layout.restartInterval};
+  const bool grey = layout.count == 1;
   const int rows = McuRows(layout);
   for (int row = 0; row < rows; ++row) {
-    for (int column = 0; column < columns; ++column) {
-      if (!DecodeMcu(in, layout, predictors, mcu)) return false;
-      AssembleMcu(strip, column * wide, layout.h, layout.v, layout.width, mcu);
-    }
+    const bool whole = grey ? DecodeRow<true>(in, layout, predictors, restarts, strip)
+                            : DecodeRow<false>(in, layout, predictors, restarts, strip);
+    if (!whole) return false;
     WriteStrip(s, image, strip, 8 * layout.v);
     ProgressStep(s, bar);
   }

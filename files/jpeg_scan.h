@@ -1,9 +1,11 @@
-// The entropy-coded data of a JPEG scan: the input buffer, the bit reader,
-// Huffman and coefficient decoding, and the loop over the MCUs that fills
-// the new work image strip by strip.
+// The entropy-coded data of a JPEG scan: the input buffer with its restart
+// markers, the block decoding of sequential scans, and the loop over the
+// MCUs of a sequential file's one scan, which fills the new work image
+// strip by strip.
 #pragma once
 #include <cstdint>
 
+#include "files/jpeg_header.h"
 #include "files/jpeg_huffman.h"
 #include "files/work_image.h"
 #include "ui/dos.h"
@@ -14,7 +16,8 @@ namespace lmr {
 // Entropy-coded data is read in gulps of up to this many bytes.
 inline constexpr int kInputSize = 4096;
 // The most bits one block can take, damaged or not: a 16-bit DC code and
-// 11 bits of value, then 63 AC codes of 16 bits with 10 bits of value.
+// 11 bits of value, then 63 AC codes of 16 bits with 10 bits of value. The
+// blocks of progressive scans take fewer.
 inline constexpr int kMaxBlockBits = 16 + 11 + 63 * (16 + 10);
 // Bytes the buffer holds past the read position before each block, so that
 // nothing inside a block looks for the buffer's end: the block's bits, and
@@ -23,9 +26,10 @@ inline constexpr int kMaxBlockBits = 16 + 11 + 63 * (16 + 10);
 inline constexpr int kLookAhead = (kMaxBlockBits + 7) / 8 + 8 + 8;
 static_assert(kLookAhead < kInputSize / 4, "each refill must bring a useful gulp");
 
-// The data with its stuffing removed: after 0xFF a 0x00 is dropped; 0xFF
-// followed by anything else is a marker, where the data ends. Past the end
-// the buffer reads as zeros, and `dataEnd` tells where it began.
+// The data with its stuffing removed: after 0xFF a 0x00 is dropped and
+// further 0xFF are fill; 0xFF followed by anything else is a marker, where
+// the data ends. Past the end the buffer reads as zeros, and `dataEnd`
+// tells where it began. Bytes read beyond the marker wait in `spare`.
 struct EntropyInput {
   Dos* dos = nullptr;
   int handle = -1;
@@ -35,8 +39,12 @@ struct EntropyInput {
   int dataEnd = kInputSize;  // meaningful once `ended`
   bool ended = false;
   bool heldFF = false;  // a 0xFF read last, its partner still in the file
+  uint8_t marker = 0;   // the code of the marker that ended the data; 0, the file did
   uint64_t bits = 0;    // unread bits, the next one at the top
   int count = 0;        // how many of `bits` are unread
+  uint8_t spare[kInputSize] = {};
+  int spareAt = 0;
+  int spareEnd = 0;
 };
 
 // Fills the buffer from the file positioned at the first byte of data.
@@ -46,6 +54,15 @@ void StartInput(EntropyInput& in, Dos& dos, int handle);
 void TopUpInput(EntropyInput& in);
 // True when bits past the end of the data have been taken.
 bool ReadPastData(const EntropyInput& in);
+// At the end of a restart interval: drops what is left of its data and
+// goes on after the marker, which must be restart marker `number` (0 to 7,
+// counted on from the scan's start). False when another marker, or none,
+// stands there.
+bool NextInterval(EntropyInput& in, int number);
+// At the end of a scan: drops what is left of its data and leaves the file
+// right after the marker that ends it. Returns that marker's code, or 0
+// when the file ended first.
+uint8_t FinishData(EntropyInput& in);
 
 // The tables one component decodes with; `quant` in zigzag order.
 struct ComponentTables {
@@ -61,20 +78,29 @@ struct ComponentTables {
 int DecodeBlock(EntropyInput& in, const ComponentTables& tables, int16_t& predictor,
                 int16_t block[64]);
 
+// A sequential file's one scan, holding every component.
 struct ScanLayout {
   uint16_t width = 0;
   uint16_t height = 0;
-  uint8_t h = 1;  // luminance blocks across an MCU
-  uint8_t v = 1;  // and down
+  uint8_t h = 1;      // luminance blocks across an MCU
+  uint8_t v = 1;      // and down
+  uint8_t count = 3;  // components: 3, or 1 for grey
+  uint16_t restartInterval = 0;
   ComponentTables components[3];
 };
+ScanLayout StreamedLayout(const JpegHeader& header);
 
 int McuRows(const ScanLayout& layout);
 
 // Decodes every MCU row into the strip and writes its 8 * v rows, the last
 // one whole, stepping the bar once per MCU row. False when the data is
-// damaged or ends before the last MCU.
+// damaged, a restart marker is missing or out of order, or the data ends
+// before the last MCU.
 bool DecodeScan(State& s, EntropyInput& in, const ScanLayout& layout, NewImage& image,
                 ProgressBar& bar);
+
+// Writes the first `rows` rows of a strip (rows kStripStride apart) to the
+// image, moving them together first.
+void WriteStrip(State& s, NewImage& image, uint8_t* strip, int rows);
 
 }  // namespace lmr

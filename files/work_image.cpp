@@ -137,8 +137,8 @@ void WriteImageRows(State& s, NewImage& image, const uint8_t* rows, int count) {
   if (count > 0) Hold(s, image, rows, 2u * image.width * static_cast<uint32_t>(count));
 }
 
-// The old file steps aside under the transient name until the new one
-// stands in its place, so no failed rename leaves the program without one.
+// One step: with the old file stepping aside under a name of its own first,
+// two failed renames in a row left no file under the destination's name.
 bool CommitNewImage(State& s, NewImage& image) {
   Dos& dos = *s.dos;
   const bool began = image.handle >= 0;
@@ -151,16 +151,11 @@ bool CommitNewImage(State& s, NewImage& image) {
     Refuse(s, kWorkDriveFull);
     return false;
   }
-  const char* destination = Work(s, image.destination);
-  dos.Delete(Work(s, kBoxSwap));
-  const bool hadOld = dos.Rename(destination, Work(s, kBoxSwap));
-  if (!dos.Rename(Work(s, kBoxIncoming), destination)) {
-    if (hadOld) dos.Rename(Work(s, kBoxSwap), destination);
+  if (!dos.ReplaceFile(Work(s, kBoxIncoming), Work(s, image.destination))) {
     dos.Delete(Work(s, kBoxIncoming));
     Refuse(s, kWorkDriveFull);
     return false;
   }
-  dos.Delete(Work(s, kBoxSwap));
   RecordSize(s, image);
   return true;
 }
@@ -237,11 +232,12 @@ bool SpareNameBeside(Dos& dos, const char* target, char (&out)[40]) {
   if (dirLength + sizeof kSpare > sizeof out) return false;
   std::memcpy(out, target, dirLength);
   std::memcpy(out + dirLength, kSpare, sizeof kSpare);
+  // Searched for, not opened: an Open also fails for a file that exists but
+  // cannot be opened now, and Create would then empty an earlier save's.
   for (char digit = '0'; digit <= '9'; ++digit) {
     out[dirLength + 7] = digit;
-    const int probe = dos.Open(out);
-    if (probe < 0) return true;
-    dos.Close(probe);
+    FindData found;
+    if (!dos.FindFirst(out, 0, found)) return true;
   }
   return false;
 }

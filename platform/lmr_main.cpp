@@ -1,7 +1,8 @@
 // The lmr command: picks the machine from the environment, maps the drives
 // and runs the program with the DOS command tail built from the arguments.
-// A run that wants a window becomes the window program beside lmr. The
-// variables and exit statuses are those docs/design.md gives.
+// A run that wants a window becomes the window program beside lmr; --help
+// and --version are answered here. The variables and exit statuses are
+// those docs/design.md gives.
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,6 +17,7 @@
 #include "platform/host/command.h"
 #include "platform/host/drives.h"
 #include "platform/host/host_dos.h"
+#include "platform/host/host_options.h"
 #include "shell/entry.h"
 
 namespace {
@@ -78,6 +80,7 @@ int RunWindow(char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (lmr::AnswerHostOption(argc, argv, stdout)) return 0;
   if (WantWindow()) return RunWindow(argv);
   return RunHeadless(lmr::CommandTail(argc, argv));
 }

@@ -5,10 +5,13 @@
 #include "edit/filters.h"
 #include "edit/gamma.h"
 #include "edit/mirror_flip.h"
+#include "edit/new_picture.h"
+#include "edit/resize.h"
 #include "edit/tuning.h"
 #include "edit/type_tool.h"
 #include "files/open_save.h"
 #include "files/work_image.h"
+#include "prefs/preferences.h"
 #include "print/print_dialogs.h"
 #include "shell/entry.h"
 #include "ui/dialog.h"
@@ -21,15 +24,6 @@
 #include "view/view.h"
 
 namespace lmr {
-
-// Commands that come with later issues. Each does nothing until its issue
-// puts the real routine in its place in kCommands below.
-namespace later {
-void NewPicture(State&) {}
-void Preferences(State&) {}
-void Reduction(State&) {}
-void CanvasSize(State&) {}
-}  // namespace later
 
 namespace {
 
@@ -61,7 +55,7 @@ struct CommandHandler {
 // In the order of MenuCommand.
 constexpr CommandHandler kCommands[] = {
     {kSeparator, nullptr},
-    {kNew, later::NewPicture},
+    {kNew, NewPicture},
     {kOpen, Open},
     {kClose, ClosePicture},
     {kSave, SaveItem},
@@ -70,7 +64,7 @@ constexpr CommandHandler kCommands[] = {
     {kExport, NeverEnabled},
     {kPageSetup, PageSetup},
     {kColorPrint, ColorPrint},
-    {kPreferences, later::Preferences},
+    {kPreferences, Preferences},
     {kQuit, QuitItem},
     {kUndo, Undo},
     {kCut, NeverEnabled},
@@ -81,8 +75,8 @@ constexpr CommandHandler kCommands[] = {
     {kTakeSnapshot, NeverEnabled},
     {kMirror, Mirror},
     {kFlipVertical, FlipVertical},
-    {kReduction, later::Reduction},
-    {kCanvasSize, later::CanvasSize},
+    {kReduction, Reduction},
+    {kCanvasSize, CanvasSize},
     {kGamma, Gamma},
     {kTuning, Tuning},
     {kHistogram, NeverEnabled},

@@ -3,8 +3,10 @@
 // fixed size. Each record says which subsystem writes it; the others only
 // read it. Records that several layers read have headers of their own.
 #pragma once
+#include <array>
 #include <cstdint>
 
+#include "data/saver.h"
 #include "ui/colour_state.h"
 #include "ui/dos.h"
 #include "ui/layout.h"
@@ -190,6 +192,19 @@ struct State {
     uint8_t undoColour = 10;
   };
   TextPlacement text;
+
+  // Reduction's "Proportion": on at start, and kept from one opening of
+  // the dialog to the next for the whole run. Written by edit/.
+  bool keepProportion = true;
+
+  // The screen saver's six figures and its count of their falls (modulo
+  // 16): each run of the saver goes on where the last one left them.
+  // Written by prefs/.
+  struct SaverFigures {
+    std::array<SaverSprite, kSaverSprites> sprites = kSaverStart;
+    uint8_t poseCounter = 0;
+  };
+  SaverFigures saver;
 };
 
 // The AppFlags helpers: `flags` may combine several bits.

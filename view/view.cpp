@@ -208,6 +208,11 @@ void FullRedraw(State& s) {
   }
 }
 
+void ViewFromCorner(State& s) {
+  s.view.originColumn = 0;
+  s.view.originRow = 0;
+}
+
 void ResetView(State& s) {
   s.appFlags = static_cast<uint16_t>((s.appFlags & 0xFF00) | kPictureLoaded);
   s.view.zoom = kZoomTable[kOneToOne].factor;

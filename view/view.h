@@ -10,6 +10,9 @@ namespace lmr {
 void DrawStatus(State& s);
 // Shows the work image at the current view and redraws both bars.
 void FullRedraw(State& s);
+// The origin at the picture's top-left corner, the zoom as it is; the next
+// full redraw shows it there. For a picture whose size changed.
+void ViewFromCorner(State& s);
 // Low byte of AppFlags to PictureLoaded alone, "1:1" at the top-left
 // corner, full redraw.
 void ResetView(State& s);

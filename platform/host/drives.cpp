@@ -60,7 +60,9 @@ void WarnIfNotDirectory(char letter, const std::string& dir) {
 
 }  // namespace
 
-DriveMap DriveMapFromEnvironment() {
+namespace {
+
+DriveMap ReadDriveMap(bool prepare) {
   DriveMap map;
   bool anySet = false;
   for (int drive = 0; drive < 26; ++drive) {
@@ -70,15 +72,29 @@ DriveMap DriveMapFromEnvironment() {
     if (value == nullptr || value[0] == '\0') continue;
     anySet = true;
     map.drives[drive] = {true, Absolute(value)};
-    WarnIfNotDirectory(letter, map.drives[drive].hostDir);
+    if (prepare) WarnIfNotDirectory(letter, map.drives[drive].hostDir);
   }
   if (anySet) return map;
 
   map.drives[0] = {true, Absolute(CacheHome() + "/lmr/A")};
   std::error_code ignored;  // a directory that cannot be made is a drive not ready
-  fs::create_directories(map.drives[0].hostDir, ignored);
+  if (prepare) fs::create_directories(map.drives[0].hostDir, ignored);
   map.drives[2] = {true, Absolute(HostCurrentDirectory())};
   return map;
+}
+
+}  // namespace
+
+DriveMap DriveMapFromEnvironment() { return ReadDriveMap(true); }
+
+DriveMap DescribeDriveMap() { return ReadDriveMap(false); }
+
+bool DrivesSet() {
+  for (char letter = 'A'; letter <= 'Z'; ++letter) {
+    const char* value = std::getenv((std::string("LMR_DRIVE_") + letter).c_str());
+    if (value != nullptr && value[0] != '\0') return true;
+  }
+  return false;
 }
 
 }  // namespace lmr

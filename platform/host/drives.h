@@ -17,5 +17,10 @@ struct DriveMap {
 // LMR_DRIVE_A .. LMR_DRIVE_Z; when none is set, A is $XDG_CACHE_HOME/lmr/A
 // (else ~/.cache/lmr/A, created on demand) and C the current directory.
 DriveMap DriveMapFromEnvironment();
+// The same map without a word on standard error and without making the
+// work directory: what a run would get, for telling.
+DriveMap DescribeDriveMap();
+// Whether any LMR_DRIVE_ variable is set.
+bool DrivesSet();
 
 }  // namespace lmr

@@ -367,9 +367,28 @@ uint16_t HostDos::Read(int handle, void* buffer, uint16_t count) {
   return static_cast<uint16_t>(done);
 }
 
+// As on DOS, every handle sees the file as it is: a piece read ahead
+// before another handle's write would give the bytes from before it.
+void HostDos::ForgetReadAhead(const OpenFile& writer) {
+  struct stat written {};
+  if (fstat(writer.fd, &written) != 0) return;
+  for (OpenFile& other : files_) {
+    if (other.fd < 0 || other.writable || other.aheadLen == 0) continue;
+    struct stat info {};
+    if (fstat(other.fd, &info) != 0 || info.st_dev != written.st_dev || info.st_ino != written.st_ino)
+      continue;
+    const off_t host = lseek(other.fd, 0, SEEK_CUR);
+    const off_t here = host - static_cast<off_t>(other.aheadLen - other.aheadPos);
+    other.aheadPos = other.aheadLen = 0;
+    other.backward = false;
+    lseek(other.fd, here, SEEK_SET);
+  }
+}
+
 uint16_t HostDos::Write(int handle, const void* buffer, uint16_t count) {
   OpenFile* file = FileOf(handle);
   if (file == nullptr || !file->writable) return 0;
+  ForgetReadAhead(*file);
   if (count == 0) {  // as on DOS: a write of nothing ends the file here
     const off_t here = lseek(file->fd, 0, SEEK_CUR);
     if (here >= 0 && ftruncate(file->fd, here) != 0) return 0;

@@ -111,6 +111,9 @@ class HostDos : public Dos {
   static size_t ReadFully(int fd, uint8_t* out, size_t count);
   static void Take(OpenFile& file, int fd, bool writable);
   static void FillEndingAt(OpenFile& file, uint16_t count);
+  // Before a write through `writer`: every other handle reading the same
+  // file drops what it read ahead, so that it reads the file as it is.
+  void ForgetReadAhead(const OpenFile& writer);
   struct Found {
     uint8_t attribute = 0;
     uint16_t time = 0;

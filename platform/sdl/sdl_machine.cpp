@@ -1,6 +1,8 @@
 #include "platform/sdl/sdl_machine.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -8,8 +10,10 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <string>
 
 #include "platform/host/indexed_png.h"
+#include "platform/sdl/window_manager.h"
 
 namespace lmr {
 namespace {
@@ -21,7 +25,6 @@ constexpr int kStillReadsBeforeWait = 2;
 // Long enough to keep idle wake-ups rare, short enough for the calendar
 // clock, which the program only watches by the minute.
 constexpr int kIdleWaitMs = 250;
-constexpr int64_t kMinPresentMicros = 8000;
 // The PC-98's 400-line display refreshes at about 56.4 Hz.
 constexpr int64_t kRetraceMicros = 17730;
 constexpr int kToneHz = 2000;
@@ -66,6 +69,38 @@ int FittingScale() {
 
 bool IsEnter(SDL_Keycode k) { return k == SDLK_RETURN || k == SDLK_KP_ENTER; }
 
+int64_t DisplayRefreshMicros(SDL_Window* window) {
+  SDL_DisplayMode mode;
+  const int display = SDL_GetWindowDisplayIndex(window);
+  if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0) return RefreshMicros(0);
+  return RefreshMicros(mode.refresh_rate);
+}
+
+// The audio libraries tell on standard error why no device opens; a
+// buzzer that stays silent needs no such telling.
+class QuietStandardError {
+ public:
+  QuietStandardError() {
+    std::fflush(stderr);
+    saved_ = dup(STDERR_FILENO);
+    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (null >= 0) {
+      dup2(null, STDERR_FILENO);
+      close(null);
+    }
+  }
+  ~QuietStandardError() {
+    if (saved_ < 0) return;
+    dup2(saved_, STDERR_FILENO);
+    close(saved_);
+  }
+  QuietStandardError(const QuietStandardError&) = delete;
+  QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+ private:
+  int saved_ = -1;
+};
+
 }  // namespace
 
 std::unique_ptr<SdlMachine> SdlMachine::Create() {
@@ -73,11 +108,16 @@ std::unique_ptr<SdlMachine> SdlMachine::Create() {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // A picture viewer, not a game: leave the desktop's compositor on.
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     std::fprintf(stderr, "lmr: cannot open a window: %s\n", SDL_GetError());
     return nullptr;
   }
+  // On X the window's pixels go straight to the server, only the rows that
+  // changed; SDL would otherwise put a whole-window texture through OpenGL
+  // on every change, which costs a core where GL is done in software.
+  // Other drivers have no such path and keep SDL's choice.
+  if (const char* driver = SDL_GetCurrentVideoDriver(); driver && std::strcmp(driver, "x11") == 0)
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   std::unique_ptr<SdlMachine> m(new SdlMachine);
   if (!m->Open()) {
     std::fprintf(stderr, "lmr: cannot open a window: %s\n", SDL_GetError());
@@ -98,12 +138,10 @@ bool SdlMachine::Open() {
                              SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
   if (window_ == nullptr) return false;
   SDL_SetWindowMinimumSize(window_, kScreenWidth, kScreenHeight);
-  renderer_ = SDL_CreateRenderer(window_, -1, 0);
-  if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-  if (renderer_ == nullptr) return false;
-  texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                               kScreenWidth, kScreenHeight);
-  if (texture_ == nullptr) return false;
+  // The window's own pixels, written by the machine: only changed rows are
+  // scaled and sent, with nothing in between to redraw the rest.
+  if (SDL_GetWindowSurface(window_) == nullptr) return false;
+  refreshMicros_ = DisplayRefreshMicros(window_);
   SDL_ShowCursor(SDL_DISABLE);
   SDL_StartTextInput();
   live = this;
@@ -115,8 +153,7 @@ bool SdlMachine::Open() {
 
 SdlMachine::~SdlMachine() {
   CloseAudio();
-  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+  if (staging_ != nullptr) SDL_FreeSurface(staging_);
   if (window_ != nullptr) SDL_DestroyWindow(window_);
   if (live == this) live = nullptr;
   SDL_Quit();
@@ -146,40 +183,114 @@ void SdlMachine::SetPaletteEntry(int k, int r, int g, int b) {
 
 // ---- Presenting -----------------------------------------------------------
 
-bool SdlMachine::ShownPageChanged() const {
-  if (std::memcmp(palette_, presentedPalette_, sizeof palette_) != 0) return true;
-  for (int p = 0; p < kPlaneCount; ++p)
-    if (std::memcmp(planes_[shown_][p], presented_[p], kPlaneSize) != 0) return true;
-  return false;
+int SdlMachine::ChangedRows(RowSpan spans[kMaxSpans]) const {
+  if (repaint_ || std::memcmp(palette_, presentedPalette_, sizeof palette_) != 0) {
+    spans[0] = {0, kScreenHeight};
+    return 1;
+  }
+  const uint8_t* now[kPlaneCount] = {planes_[shown_][0], planes_[shown_][1], planes_[shown_][2],
+                                     planes_[shown_][3]};
+  const uint8_t* was[kPlaneCount] = {presented_[0], presented_[1], presented_[2], presented_[3]};
+  return ChangedSpans(now, was, spans);
 }
 
-bool SdlMachine::Present(bool force) {
-  const uint64_t now = NowMicros();
-  if (!force && now - lastPresent_ < kMinPresentMicros) return false;
-  const bool changed = ShownPageChanged();
-  if (!changed && !repaint_) return false;
-  if (changed) {
-    std::memcpy(presented_, planes_[shown_], sizeof presented_);
-    std::memcpy(presentedPalette_, palette_, sizeof palette_);
-    const uint8_t* planes[kPlaneCount] = {presented_[0], presented_[1], presented_[2],
-                                          presented_[3]};
-    PlanesToColours(planes, colours_);
-    uint32_t argb[16];
-    for (int k = 0; k < 16; ++k) argb[k] = Argb(presentedPalette_[k]);
-    for (int i = 0; i < kScreenWidth * kScreenHeight; ++i) pixels_[i] = argb[colours_[i]];
-    SDL_UpdateTexture(texture_, nullptr, pixels_, kScreenWidth * sizeof(uint32_t));
+SdlMachine::Shown SdlMachine::Present() {
+  RowSpan spans[kMaxSpans];
+  const int count = ChangedRows(spans);
+  if (count == 0) return Shown::kNothing;
+  if (NowMicros() - lastPresent_ < static_cast<uint64_t>(refreshMicros_)) return Shown::kLater;
+  SDL_Surface* out = SDL_GetWindowSurface(window_);
+  if (out == nullptr) return Shown::kNothing;
+  for (int i = 0; i < count; ++i) {
+    const int at = spans[i].first * kPlaneBytesPerRow;
+    const int bytes = (spans[i].end - spans[i].first) * kPlaneBytesPerRow;
+    for (int p = 0; p < kPlaneCount; ++p)
+      std::memcpy(presented_[p] + at, planes_[shown_][p] + at, bytes);
   }
-  int w = 0, h = 0;
-  SDL_GetRendererOutputSize(renderer_, &w, &h);
-  const Rect r = FitRect(w, h);
-  const SDL_Rect dst{r.x, r.y, r.w, r.h};
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
-  SDL_RenderPresent(renderer_);
+  std::memcpy(presentedPalette_, palette_, sizeof palette_);
+  DrawRows(out, spans, count);
   repaint_ = false;
   lastPresent_ = NowMicros();
-  return true;
+  return Shown::kNow;
+}
+
+// Scales the spans' rows of what was presented into the window and sends
+// those rows alone; the whole window, bars and all, when it is to be
+// repainted or the picture's place in it changed.
+void SdlMachine::DrawRows(SDL_Surface* out, const RowSpan* spans, int count) {
+  SDL_Surface* target = out;
+  if (out->format->BytesPerPixel != 4) {
+    if (staging_ == nullptr || staging_->w != out->w || staging_->h != out->h) {
+      if (staging_ != nullptr) SDL_FreeSurface(staging_);
+      staging_ = SDL_CreateRGBSurfaceWithFormat(0, out->w, out->h, 32, SDL_PIXELFORMAT_RGB888);
+      if (staging_ == nullptr) return;
+    }
+    target = staging_;
+  }
+  const Rect r = PictureRect(out->w, out->h, fill_);
+  bool whole = repaint_;
+  const RowSpan all{0, kScreenHeight};
+  if (r.x != mapped_.x || r.y != mapped_.y || r.w != mapped_.w || r.h != mapped_.h) {
+    columns_.resize(r.w);
+    ColumnMap(r.w, columns_.data());
+    mapped_ = r;
+    whole = true;
+  }
+  if (whole) {
+    spans = &all;
+    count = 1;
+    SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
+  }
+  uint32_t colour[16];
+  for (int k = 0; k < 16; ++k) {
+    const uint8_t* e = presentedPalette_[k];
+    colour[k] = SDL_MapRGB(target->format, static_cast<uint8_t>(e[0] * 17),
+                           static_cast<uint8_t>(e[1] * 17), static_cast<uint8_t>(e[2] * 17));
+  }
+  const uint8_t* planes[kPlaneCount] = {presented_[0], presented_[1], presented_[2],
+                                        presented_[3]};
+  SDL_Rect rects[kMaxSpans];
+  int sent = 0;
+  if (SDL_MUSTLOCK(target)) SDL_LockSurface(target);
+  for (int i = 0; i < count; ++i) {
+    for (int y = spans[i].first; y < spans[i].end; ++y) {
+      uint8_t* numbers = colours_ + y * kScreenWidth;
+      PlaneRowToColours(planes, y, numbers);
+      for (int x = 0; x < kScreenWidth; ++x) pixels_[y * kScreenWidth + x] = colour[numbers[x]];
+    }
+    const RowSpan rows = OutputRows(spans[i], r.h);
+    if (rows.end <= rows.first) continue;
+    ScaleRows(pixels_, r, rows, columns_.data(), static_cast<uint32_t*>(target->pixels),
+              target->pitch / 4);
+    rects[sent++] = {r.x, r.y + rows.first, r.w, rows.end - rows.first};
+  }
+  if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+  if (target != out) {
+    if (whole) {
+      SDL_BlitSurface(staging_, nullptr, out, nullptr);
+    } else {
+      for (int i = 0; i < sent; ++i) {
+        SDL_Rect to = rects[i];
+        SDL_BlitSurface(staging_, &rects[i], out, &to);
+      }
+    }
+  }
+  if (whole)
+    SDL_UpdateWindowSurface(window_);
+  else if (sent > 0)
+    SDL_UpdateWindowSurfaceRects(window_, rects, sent);
+}
+
+void SdlMachine::WaitForPresent(Shown shown) {
+  if (shown != Shown::kLater) {
+    CloseAudioIfQuiet();
+    WaitEvents(kIdleWaitMs);
+    return;
+  }
+  const uint64_t due = lastPresent_ + static_cast<uint64_t>(refreshMicros_);
+  const uint64_t now = NowMicros();
+  const int ms = due > now ? static_cast<int>((due - now + 999) / 1000) : 1;
+  WaitEvents(ms);
 }
 
 void SdlMachine::WaitRetrace() {
@@ -187,21 +298,52 @@ void SdlMachine::WaitRetrace() {
   if (nextRetrace_ <= now) nextRetrace_ = (now / kRetraceMicros + 1) * kRetraceMicros;
   WaitMicros(static_cast<int64_t>(nextRetrace_ - NowMicros()));
   nextRetrace_ += kRetraceMicros;
-  Present(true);
+  Present();
   retraced_ = true;
 }
 
+// Where no window manager makes SDL's desktop full screen real, the window
+// itself is moved over the whole display and back.
 void SdlMachine::ToggleFullScreen() {
-  const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  repaint_ = true;
+  if (coverFull_) {
+    SDL_SetWindowSize(window_, windowedW_, windowedH_);
+    SDL_SetWindowPosition(window_, windowedX_, windowedY_);
+    coverFull_ = false;
+    return;
+  }
+  if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+    SDL_SetWindowFullscreen(window_, 0);
+    return;
+  }
+  SDL_Rect display;
+  if (WindowManagerRuns(window_) ||
+      SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window_), &display) != 0) {
+    SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    return;
+  }
+  SDL_GetWindowPosition(window_, &windowedX_, &windowedY_);
+  SDL_GetWindowSize(window_, &windowedW_, &windowedH_);
+  SDL_SetWindowPosition(window_, display.x, display.y);
+  SDL_SetWindowSize(window_, display.w, display.h);
+  coverFull_ = true;
+}
+
+void SdlMachine::ToggleFill() {
+  fill_ = !fill_;
   repaint_ = true;
 }
 
+// In LMR_SCREENSHOTS where that is set, else in the current directory.
 void SdlMachine::Screenshot() {
-  char name[16];
+  const char* dir = std::getenv("LMR_SCREENSHOTS");
+  const std::string prefix = dir != nullptr && *dir != '\0' ? std::string(dir) + "/" : "";
+  std::string name;
   int n = 1;
   for (; n <= kMaxShots; ++n) {
-    std::snprintf(name, sizeof name, "lmr%04d.png", n);
+    char file[16];
+    std::snprintf(file, sizeof file, "lmr%04d.png", n);
+    name = prefix + file;
     std::error_code ec;
     if (!std::filesystem::exists(name, ec) && !ec) break;
   }
@@ -214,10 +356,10 @@ void SdlMachine::Screenshot() {
   PlanesToColours(planes, colours_);
   uint8_t rgb[16][3];
   WidenPalette(palette_, rgb);
-  if (WriteIndexedPng(name, colours_, kScreenWidth, kScreenHeight, rgb, 16))
-    std::fprintf(stderr, "lmr: screenshot %s\n", name);
+  if (WriteIndexedPng(name.c_str(), colours_, kScreenWidth, kScreenHeight, rgb, 16))
+    std::fprintf(stderr, "lmr: screenshot %s\n", name.c_str());
   else
-    std::fprintf(stderr, "lmr: cannot write screenshot %s\n", name);
+    std::fprintf(stderr, "lmr: cannot write screenshot %s\n", name.c_str());
 }
 
 // ---- Events ---------------------------------------------------------------
@@ -225,10 +367,10 @@ void SdlMachine::Screenshot() {
 void SdlMachine::HostPointer(int wx, int wy, int& x, int& y) {
   int ww = 1, wh = 1, ow = 1, oh = 1;
   SDL_GetWindowSize(window_, &ww, &wh);
-  SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+  SDL_GetWindowSizeInPixels(window_, &ow, &oh);
   if (ww < 1) ww = 1;
   if (wh < 1) wh = 1;
-  OutputToScreen(FitRect(ow, oh), wx * ow / ww, wy * oh / wh, x, y);
+  OutputToScreen(PictureRect(ow, oh, fill_), wx * ow / ww, wy * oh / wh, x, y);
 }
 
 void SdlMachine::PushKey(uint8_t code) {
@@ -242,6 +384,8 @@ void SdlMachine::HandleKeyDown(const SDL_Event& e) {
   const bool alt = (e.key.keysym.mod & KMOD_ALT) != 0;
   if (k == SDLK_F11 || (alt && IsEnter(k))) {
     if (!e.key.repeat) ToggleFullScreen();
+  } else if (k == SDLK_F10) {
+    if (!e.key.repeat) ToggleFill();
   } else if (k == SDLK_F12 || k == SDLK_PRINTSCREEN) {
     if (!e.key.repeat) Screenshot();
   } else if (IsEnter(k)) {
@@ -263,6 +407,8 @@ void SdlMachine::HandleEvent(const SDL_Event& e) {
       if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
           e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
         repaint_ = true;
+      if (e.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED)
+        refreshMicros_ = DisplayRefreshMicros(window_);
       break;
     case SDL_MOUSEMOTION:
       HostPointer(e.motion.x, e.motion.y, x, y);
@@ -322,13 +468,12 @@ void SdlMachine::RunQuitIfAsked() {
 MouseRead SdlMachine::ReadMouse() {
   ProcessEvents();
   if (stillReads_ >= kStillReadsBeforeWait && feed_.Settled() && !quitAsked_) {
-    if (Present(true)) {
+    const Shown shown = Present();
+    if (shown == Shown::kNow)
       stillReads_ = 0;
-    } else {
-      CloseAudioIfQuiet();
-      WaitEvents(kIdleWaitMs);
-    }
-  } else if (Present(false)) {
+    else
+      WaitForPresent(shown);
+  } else if (Present() == Shown::kNow) {
     stillReads_ = 0;
   }
   RunQuitIfAsked();
@@ -351,15 +496,13 @@ uint8_t SdlMachine::ReadKey() {
       --keyCount_;
       return code;
     }
-    if (!Present(true)) {
-      CloseAudioIfQuiet();
-      WaitEvents(kIdleWaitMs);
-    }
+    const Shown shown = Present();
+    if (shown != Shown::kNow) WaitForPresent(shown);
   }
 }
 
 void SdlMachine::Pause(uint32_t turns) {
-  Present(false);
+  Present();
   pauseDebtMicros_ += TurnsToMicros(turns);
   if (pauseDebtMicros_ < 1000) return;
   const uint64_t start = NowMicros();
@@ -379,6 +522,7 @@ ClockBcd SdlMachine::ReadClock() {
 
 void SdlMachine::OpenAudio() {
   if (audio_ != 0 || audioFailed_) return;
+  const QuietStandardError quiet;
   if (SDL_WasInit(SDL_INIT_AUDIO) == 0 && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     audioFailed_ = true;  // no sound on this host: the buzzer stays silent
     return;

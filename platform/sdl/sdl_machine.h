@@ -1,10 +1,12 @@
-// The machine in an SDL2 window: the shown page scaled by a whole factor,
-// the host pointer as the bus mouse, the keyboard as the character input,
-// a square-wave buzzer, local time, and the printer port of the host layer.
+// The machine in an SDL2 window: the shown page scaled by a whole factor
+// (or filling the window), the host pointer as the bus mouse, the keyboard
+// as the character input, a square-wave buzzer, local time, and the
+// printer port of the host layer.
 #pragma once
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "platform/host/key_source.h"
 #include "platform/host/printer_port.h"
@@ -13,8 +15,7 @@
 #include "ui/machine.h"
 
 struct SDL_Window;
-struct SDL_Renderer;
-struct SDL_Texture;
+struct SDL_Surface;
 union SDL_Event;
 
 namespace lmr {
@@ -75,12 +76,21 @@ class SdlMachine : public Machine, public KeySource {
   void WaitEvents(int ms);
   void WaitMicros(int64_t micros);
 
-  // Presents the shown page if it or the palette changed since the last
-  // present (or the window needs repainting); true when it did. Unless
-  // forced, presents no more often than kMinPresentMicros.
-  bool Present(bool force);
-  bool ShownPageChanged() const;
+  enum class Shown : uint8_t {
+    kNothing,  // the window shows the page as it is
+    kNow,      // the changed rows went to the window
+    kLater,    // something changed, but the display has not refreshed since the last present
+  };
+  // Sends the rows of the shown page that changed since the last present
+  // (all of them after a palette change or when the window needs
+  // repainting), at most once per display refresh.
+  Shown Present();
+  // Waits for host events, but no longer than until a present is due.
+  void WaitForPresent(Shown shown);
+  int ChangedRows(RowSpan spans[kMaxSpans]) const;
+  void DrawRows(SDL_Surface* out, const RowSpan* spans, int count);
   void ToggleFullScreen();
+  void ToggleFill();
   void Screenshot();
 
   void OpenAudio();
@@ -97,8 +107,18 @@ class SdlMachine : public Machine, public KeySource {
   uint8_t presentedPalette_[16][3] = {};
   bool repaint_ = true;
   uint64_t lastPresent_ = 0;
+  int64_t refreshMicros_ = RefreshMicros(0);
   uint8_t colours_[kScreenWidth * kScreenHeight] = {};
-  uint32_t pixels_[kScreenWidth * kScreenHeight] = {};
+  uint32_t pixels_[kScreenWidth * kScreenHeight] = {};  // in the window's pixel format
+  bool fill_ = false;  // fill the window rather than a whole factor
+  Rect mapped_ = {0, 0, 0, 0};
+  std::vector<uint16_t> columns_;  // ColumnMap of mapped_.w
+  SDL_Surface* staging_ = nullptr;  // 32-bit pixels for a window that has others
+
+  // Desktop full screen as a window over the whole display, where no window
+  // manager would make SDL's full screen real.
+  bool coverFull_ = false;
+  int windowedX_ = 0, windowedY_ = 0, windowedW_ = 0, windowedH_ = 0;
 
   PointerFeed feed_;
   bool lastLeft_ = false;
@@ -123,8 +143,6 @@ class SdlMachine : public Machine, public KeySource {
   PrinterPort printer_ = PrinterPort::FromEnvironment();
 
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;
   bool shownOnce_ = false;
 };
 

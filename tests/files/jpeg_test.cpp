@@ -17,6 +17,7 @@
 #include "files/jpeg_block.h"
 #include "files/jpeg_header.h"
 #include "files/jpeg_scan.h"
+#include "tests/files/jpeg_fixture.h"
 #include "files/messages.h"
 #include "tests/support/fake_machine.h"
 #include "tests/support/memory_dos.h"
@@ -26,66 +27,7 @@
 namespace lmr {
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-using Block = std::array<int16_t, 64>;
-
-// --- The standard's tables --------------------------------------------------
-
-// The lists of T.81 K.3.3: codes per length 1 to 16, then the symbols in
-// code order. The code rows of data/jpeg_tables.h must say the same.
-struct StandardList {
-  const char* name;
-  const HuffmanCode* rows;
-  int rowCount;
-  uint8_t counts[16];
-  std::vector<uint8_t> symbols;
-};
-
-const std::vector<StandardList>& StandardLists() {
-  static const std::vector<StandardList> lists = {
-      {"K.3 luminance DC",
-       kLuminanceDc,
-       12,
-       {0, 1, 5, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0},
-       {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}},
-      {"K.4 chrominance DC",
-       kChrominanceDc,
-       12,
-       {0, 3, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0},
-       {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}},
-      {"K.5 luminance AC",
-       kLuminanceAc,
-       162,
-       {0, 2, 1, 3, 3, 2, 4, 3, 5, 5, 4, 4, 0, 0, 1, 0x7D},
-       {0x01, 0x02, 0x03, 0x00, 0x04, 0x11, 0x05, 0x12, 0x21, 0x31, 0x41, 0x06, 0x13, 0x51, 0x61,
-        0x07, 0x22, 0x71, 0x14, 0x32, 0x81, 0x91, 0xA1, 0x08, 0x23, 0x42, 0xB1, 0xC1, 0x15, 0x52,
-        0xD1, 0xF0, 0x24, 0x33, 0x62, 0x72, 0x82, 0x09, 0x0A, 0x16, 0x17, 0x18, 0x19, 0x1A, 0x25,
-        0x26, 0x27, 0x28, 0x29, 0x2A, 0x34, 0x35, 0x36, 0x37, 0x38, 0x39, 0x3A, 0x43, 0x44, 0x45,
-        0x46, 0x47, 0x48, 0x49, 0x4A, 0x53, 0x54, 0x55, 0x56, 0x57, 0x58, 0x59, 0x5A, 0x63, 0x64,
-        0x65, 0x66, 0x67, 0x68, 0x69, 0x6A, 0x73, 0x74, 0x75, 0x76, 0x77, 0x78, 0x79, 0x7A, 0x83,
-        0x84, 0x85, 0x86, 0x87, 0x88, 0x89, 0x8A, 0x92, 0x93, 0x94, 0x95, 0x96, 0x97, 0x98, 0x99,
-        0x9A, 0xA2, 0xA3, 0xA4, 0xA5, 0xA6, 0xA7, 0xA8, 0xA9, 0xAA, 0xB2, 0xB3, 0xB4, 0xB5, 0xB6,
-        0xB7, 0xB8, 0xB9, 0xBA, 0xC2, 0xC3, 0xC4, 0xC5, 0xC6, 0xC7, 0xC8, 0xC9, 0xCA, 0xD2, 0xD3,
-        0xD4, 0xD5, 0xD6, 0xD7, 0xD8, 0xD9, 0xDA, 0xE1, 0xE2, 0xE3, 0xE4, 0xE5, 0xE6, 0xE7, 0xE8,
-        0xE9, 0xEA, 0xF1, 0xF2, 0xF3, 0xF4, 0xF5, 0xF6, 0xF7, 0xF8, 0xF9, 0xFA}},
-      {"K.6 chrominance AC",
-       kChrominanceAc,
-       162,
-       {0, 2, 1, 2, 4, 4, 3, 4, 7, 5, 4, 4, 0, 1, 2, 0x77},
-       {0x00, 0x01, 0x02, 0x03, 0x11, 0x04, 0x05, 0x21, 0x31, 0x06, 0x12, 0x41, 0x51, 0x07, 0x61,
-        0x71, 0x13, 0x22, 0x32, 0x81, 0x08, 0x14, 0x42, 0x91, 0xA1, 0xB1, 0xC1, 0x09, 0x23, 0x33,
-        0x52, 0xF0, 0x15, 0x62, 0x72, 0xD1, 0x0A, 0x16, 0x24, 0x34, 0xE1, 0x25, 0xF1, 0x17, 0x18,
-        0x19, 0x1A, 0x26, 0x27, 0x28, 0x29, 0x2A, 0x35, 0x36, 0x37, 0x38, 0x39, 0x3A, 0x43, 0x44,
-        0x45, 0x46, 0x47, 0x48, 0x49, 0x4A, 0x53, 0x54, 0x55, 0x56, 0x57, 0x58, 0x59, 0x5A, 0x63,
-        0x64, 0x65, 0x66, 0x67, 0x68, 0x69, 0x6A, 0x73, 0x74, 0x75, 0x76, 0x77, 0x78, 0x79, 0x7A,
-        0x82, 0x83, 0x84, 0x85, 0x86, 0x87, 0x88, 0x89, 0x8A, 0x92, 0x93, 0x94, 0x95, 0x96, 0x97,
-        0x98, 0x99, 0x9A, 0xA2, 0xA3, 0xA4, 0xA5, 0xA6, 0xA7, 0xA8, 0xA9, 0xAA, 0xB2, 0xB3, 0xB4,
-        0xB5, 0xB6, 0xB7, 0xB8, 0xB9, 0xBA, 0xC2, 0xC3, 0xC4, 0xC5, 0xC6, 0xC7, 0xC8, 0xC9, 0xCA,
-        0xD2, 0xD3, 0xD4, 0xD5, 0xD6, 0xD7, 0xD8, 0xD9, 0xDA, 0xE2, 0xE3, 0xE4, 0xE5, 0xE6, 0xE7,
-        0xE8, 0xE9, 0xEA, 0xF2, 0xF3, 0xF4, 0xF5, 0xF6, 0xF7, 0xF8, 0xF9, 0xFA}},
-  };
-  return lists;
-}
+using namespace jpegtest;
 
 // Code words follow from the lists (T.81 C.2): consecutive numbers within
 // a length, doubled when the length grows.
@@ -272,7 +214,7 @@ TEST(JpegBlock, AssembleMcuPlacesEachBlockAndItsChromaSamples) {
   struct Case {
     int h, v;
   };
-  constexpr Case cases[] = {{1, 1}, {2, 1}, {2, 2}};
+  constexpr Case cases[] = {{1, 1}, {2, 1}, {2, 2}, {1, 2}, {4, 1}};
   const McuSamples mcu = DistinctSamples();
   constexpr int kLeft = 48;
   for (const Case& c : cases) {
@@ -280,16 +222,14 @@ TEST(JpegBlock, AssembleMcuPlacesEachBlockAndItsChromaSamples) {
     std::vector<uint8_t> strip(kStripBytes, 0xA5);
     AssembleMcu(strip.data(), kLeft, c.h, c.v, 999, mcu);
     for (int b = 0; b < c.h * c.v; ++b) {
-      const int bx = 8 * (b % 2), by = 8 * (b / 2);  // the block's place in the MCU
-      const int c0 = 4 * (b % 2), r0 = 4 * (b / 2);  // its first chroma sample
+      const int bx = 8 * (b % c.h), by = 8 * (b / c.h);  // the block's place in the MCU
       for (int r = 0; r < 8; ++r)
         for (int col = 0; col < 8; ++col) {
           const int x = kLeft + bx + col;
-          const uint8_t* pair = &strip[static_cast<size_t>((by + r) * kStripStride + 2 * x)];
-          int chroma = 8 * r + col;
-          if (c.h * c.v == 2) chroma = 8 * r + c0 + col / 2;
-          if (c.h * c.v == 4) chroma = 8 * (r0 + r / 2) + c0 + col / 2;
+          // The chroma sample that covers the pixel.
+          const int chroma = 8 * ((by + r) / c.v) + (bx + col) / c.h;
           const int sample = (x % 2 == 0) ? mcu.cr[chroma] : mcu.cb[chroma];
+          const uint8_t* pair = &strip[static_cast<size_t>((by + r) * kStripStride + 2 * x)];
           ASSERT_EQ(pair[0], LumaOf(mcu.luma[b][8 * r + col]))
               << "block " << b << " r " << r << " c " << col;
           ASSERT_EQ(static_cast<int8_t>(pair[1]), ChromaOf(sample))
@@ -302,6 +242,30 @@ TEST(JpegBlock, AssembleMcuPlacesEachBlockAndItsChromaSamples) {
         const bool inside = r < 8 * c.v && x >= kLeft && x < kLeft + 8 * c.h;
         if (inside) continue;
         ASSERT_EQ(strip[static_cast<size_t>(r * kStripStride + 2 * x)], 0xA5) << r << " " << x;
+      }
+  }
+}
+
+// A grey block: Y as for colour, C 0, nothing past the width.
+TEST(JpegBlock, AssembleGreyGivesYAndNoColour) {
+  struct Case {
+    int left, width;
+  };
+  constexpr Case cases[] = {{0, 8}, {992, 999}, {16, 21}};
+  const McuSamples mcu = DistinctSamples();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "at " << c.left << " of " << c.width);
+    std::vector<uint8_t> strip(kStripBytes, 0xA5);
+    AssembleGrey(strip.data(), c.left, c.width, mcu.luma[3]);
+    for (int r = 0; r < kStripRows; ++r)
+      for (int x = 0; x < 1000; ++x) {
+        const uint8_t* pair = &strip[static_cast<size_t>(r * kStripStride + 2 * x)];
+        if (r < 8 && x >= c.left && x < c.width && x < c.left + 8) {
+          ASSERT_EQ(pair[0], LumaOf(mcu.luma[3][8 * r + x - c.left])) << r << " " << x;
+          ASSERT_EQ(pair[1], 0) << r << " " << x;
+        } else {
+          ASSERT_EQ(pair[0], 0xA5) << r << " " << x;
+        }
       }
   }
 }
@@ -338,7 +302,8 @@ TEST(JpegBlock, AssembleMcuDropsColumnsPastTheWidth) {
   struct Case {
     int h, v, left, width;
   };
-  constexpr Case cases[] = {{2, 2, 992, 999}, {2, 1, 992, 999}, {1, 1, 992, 999}, {2, 2, 0, 5}};
+  constexpr Case cases[] = {{2, 2, 992, 999}, {2, 1, 992, 999}, {1, 1, 992, 999},
+                            {1, 2, 992, 999}, {4, 1, 992, 999}, {4, 1, 960, 970}, {2, 2, 0, 5}};
   const McuSamples mcu = DistinctSamples();
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.h << " x " << c.v << " at " << c.left);
@@ -355,158 +320,6 @@ TEST(JpegBlock, AssembleMcuDropsColumnsPastTheWidth) {
       }
   }
 }
-
-// --- Files -------------------------------------------------------------------
-
-Bytes Fixture(const std::string& name) {
-  std::ifstream in(std::string(LMR_SOURCE_DIR) + "/tests/files/fixtures/jpeg/" + name,
-                   std::ios::binary);
-  EXPECT_TRUE(in.good()) << name;
-  return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
-struct Grey {
-  int width = 0;
-  int height = 0;
-  Bytes pixels;
-};
-
-// A binary PGM as djpeg writes it.
-Grey ReadPgm(const std::string& name) {
-  const Bytes b = Fixture(name);
-  Grey g;
-  int maxValue = 0;
-  int used = 0;
-  const std::string head(b.begin(), b.begin() + static_cast<long>(std::min<size_t>(b.size(), 32)));
-  EXPECT_EQ(std::sscanf(head.c_str(), "P5 %d %d %d%n", &g.width, &g.height, &maxValue, &used), 3);
-  g.pixels.assign(b.begin() + used + 1, b.end());
-  EXPECT_EQ(g.pixels.size(), static_cast<size_t>(g.width * g.height));
-  return g;
-}
-
-// The place of the first byte after the segment with this marker.
-size_t AfterSegment(const Bytes& file, uint8_t marker) {
-  size_t at = 2;
-  while (at + 4 <= file.size()) {
-    const size_t length = static_cast<size_t>(file[at + 2] << 8 | file[at + 3]);
-    if (file[at + 1] == marker) return at + 2 + length;
-    at += 2 + length;
-  }
-  ADD_FAILURE() << "no marker " << std::hex << +marker;
-  return file.size();
-}
-size_t MarkerAt(const Bytes& file, uint8_t marker) {
-  for (size_t at = 2; at + 4 <= file.size();) {
-    if (file[at + 1] == marker) return at;
-    at += 2 + static_cast<size_t>(file[at + 2] << 8 | file[at + 3]);
-  }
-  ADD_FAILURE() << "no marker " << std::hex << +marker;
-  return 0;
-}
-
-// The message box region of the screen, in screen pixels.
-using Screen = std::vector<uint8_t>;
-Screen BoxArea(test::FakeMachine& m) {
-  Screen s;
-  for (int y = 70; y < 190; ++y)
-    for (int x = 4 + 45; x < 4 + 45 + 230; ++x) s.push_back(static_cast<uint8_t>(m.Pixel(x, y)));
-  return s;
-}
-
-// Sees the first mouse read, where a message box waits for its click.
-class WatchedMachine : public test::FakeMachine {
- public:
-  MouseRead ReadMouse() override {
-    if (!seen) {
-      seen = true;
-      box = BoxArea(*this);
-    }
-    return FakeMachine::ReadMouse();
-  }
-  bool seen = false;
-  Screen box;
-};
-
-void QueueClick(test::FakeMachine& m) {
-  m.Queue(0, 0, false, 2);
-  m.Queue(0, 0, true, 2);
-  m.Queue(0, 0, false, 2);
-}
-
-// What a message box shows over a blank screen.
-Screen BoxOf(const TextList& message) {
-  WatchedMachine m;
-  test::MemoryDos dos;
-  State s;
-  s.machine = &m;
-  s.dos = &dos;
-  QueueClick(m);
-  MessageBox(s, message);
-  return m.box;
-}
-
-const char kWork[] = "A:\\BOX00004.TMP";
-const char kIncoming[] = "A:\\BOX00006.TMP";
-
-class JpegFile : public ::testing::Test {
- protected:
-  JpegFile() {
-    s.machine = &m;
-    s.dos = &dos;
-  }
-
-  // A picture already loaded, which a refused file must leave as it was.
-  void LoadOldPicture() {
-    old = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
-    dos.PutFile(kWork, old);
-    s.image.width = 3;
-    s.image.height = 2;
-    s.image.rowLength = 6;
-    s.image.previousWidth = 7;
-    s.image.previousHeight = 9;
-  }
-
-  // Opens the bytes as C:\PICTURE.JPG, chosen the way the file dialog
-  // leaves a list entry; a click waits for a message box.
-  void Open(const Bytes& file) {
-    dos.PutFile("C:\\PICTURE.JPG", file);
-    std::snprintf(s.image.chosenFileName, sizeof s.image.chosenFileName, "PICTURE .JPG");
-    s.appFlags |= kFileChosen;
-    m.mouse.clear();
-    m.seen = false;
-    QueueClick(m);
-    ReadJpeg(s);
-  }
-
-  bool Accepted() const { return (s.appFlags & kFileChosen) != 0; }
-  Bytes WorkImage() const { return dos.FileBytes(kWork); }
-
-  // Refused with this message, and nothing of the old picture touched.
-  void ExpectRefused(const TextList& message) {
-    EXPECT_FALSE(Accepted());
-    EXPECT_TRUE(m.seen) << "no message box";
-    EXPECT_TRUE(m.box == BoxOf(message)) << "another message";
-    EXPECT_EQ(WorkImage(), old);
-    EXPECT_EQ(s.image.width, 3);
-    EXPECT_EQ(s.image.height, 2);
-    EXPECT_EQ(s.image.rowLength, 6);
-    EXPECT_EQ(s.image.previousWidth, 7);
-    EXPECT_EQ(s.image.previousHeight, 9);
-    EXPECT_FALSE(dos.Exists(kIncoming));
-    EXPECT_EQ(dos.OpenHandles(), 0);
-    ExpectBarCleared();
-  }
-
-  void ExpectBarCleared() {
-    for (int x = 36; x < 36 + 184; x += 7)
-      for (int y = 383; y < 395; y += 5) ASSERT_EQ(m.Pixel(4 + x, y), 12) << x << " " << y;
-  }
-
-  WatchedMachine m;
-  test::MemoryDos dos;
-  State s;
-  Bytes old;
-};
 
 struct Comparison {
   int equal = 0;
@@ -539,7 +352,8 @@ TEST_F(JpegFile, LuminanceAgreesWithAnIndependentDecoder) {
   constexpr Case cases[] = {
       {"rose_444.jpg", "rose_444.pgm"},       {"rose_422.jpg", "rose_422.pgm"},
       {"rose_420.jpg", "rose_420.pgm"},       {"shapes_420.jpg", "shapes_420.pgm"},
-      {"wide999_422.jpg", "wide999_422.pgm"},
+      {"wide999_422.jpg", "wide999_422.pgm"}, {"rose_440.jpg", "rose_440.pgm"},
+      {"rose_411.jpg", "rose_411.pgm"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.jpeg);
@@ -632,7 +446,8 @@ TEST_F(JpegFile, ColourDifferencesGoToTheirColumns) {
   };
   constexpr Patch patches[] = {
       {0, 0, 254, 0, 0}, {16, 0, 0, 255, 1}, {0, 16, 0, 0, 254}, {16, 16, 255, 255, 0}};
-  for (const char* name : {"patches_420.jpg", "patches_444.jpg"}) {
+  for (const char* name :
+       {"patches_420.jpg", "patches_444.jpg", "patches_440.jpg", "patches_411.jpg"}) {
     SCOPED_TRACE(name);
     Open(Fixture(name));
     ASSERT_TRUE(Accepted());
@@ -667,13 +482,22 @@ TEST_F(JpegFile, RefusesWhatItCannotDecodeBeforeWritingAPixel) {
   partialSpectrum[AfterSegment(partialSpectrum, 0xDA) - 2] = 5;
   Bytes noChromaTable = Fixture("rose_420.jpg");
   noChromaTable[MarkerAt(noChromaTable, 0xC0) + 4 + 6 + 3 * 1 + 2] = 2;  // Cb uses table 2
-  Bytes swappedSymbols = Fixture("dht_ac_first.jpg");
-  // Two symbols of the last table (chrominance DC) trade places: that
-  // table is no longer the standard one, and component 2 uses it.
-  const size_t dht = MarkerAt(swappedSymbols, 0xC4);
-  const size_t end =
-      dht + 2 + static_cast<size_t>(swappedSymbols[dht + 2] << 8 | swappedSymbols[dht + 3]);
-  std::swap(swappedSymbols[end - 1], swappedSymbols[end - 2]);
+  // Bytes of a fixture's first segment with this marker changed, counted
+  // from the first byte of its payload.
+  auto patched = [](const char* name, uint8_t marker, size_t at, const Bytes& bytes) {
+    Bytes file = Fixture(name);
+    std::copy(bytes.begin(), bytes.end(), file.begin() + static_cast<long>(MarkerAt(file, marker) + 4 + at));
+    return file;
+  };
+  const Bytes twelveBits = patched("rose_420.jpg", 0xC0, 0, {12});
+  const Bytes chromaTwoByOne = patched("rose_420.jpg", 0xC0, 6 + 3 + 1, {0x21});
+  const Bytes lumaThreeByOne = patched("rose_420.jpg", 0xC0, 6 + 1, {0x31});
+  const Bytes progressiveWide = patched("progressive_420.jpg", 0xC2, 3, {0x03, 0xE8});
+  // The luminance DC table's lists: two codes of length 1 leave no code for
+  // the longer ones; a category of 12; an AC size of 11.
+  const Bytes noCode = patched("rose_420.jpg", 0xC4, 1, {2, 0, 4});
+  const Bytes category12 = patched("rose_420.jpg", 0xC4, 17 + 11, {12});
+  const Bytes acSize11 = patched("dht_ac_first.jpg", 0xC4, 17, {0x0B});
   Bytes hugeDht = Fixture("rose_420.jpg");
   {
     const size_t at = MarkerAt(hugeDht, 0xC4);
@@ -693,15 +517,17 @@ TEST_F(JpegFile, RefusesWhatItCannotDecodeBeforeWritingAPixel) {
     const TextList* message;
   };
   const Case cases[] = {
-      {"an optimised table", Fixture("optimised.jpg"), &kJpegCannotOpen},
-      {"progressive", Fixture("progressive.jpg"), &kJpegCannotOpen},
       {"arithmetic", Fixture("arithmetic.jpg"), &kJpegCannotOpen},
-      {"one component", Fixture("grayscale.jpg"), &kJpegCannotOpen},
-      {"restart interval", Fixture("restart.jpg"), &kJpegCannotOpen},
-      {"sampling 4 x 1", Fixture("sample_41.jpg"), &kJpegCannotOpen},
-      {"sampling 1 x 2", Fixture("sample_12.jpg"), &kJpegCannotOpen},
+      {"12-bit samples", twelveBits, &kJpegCannotOpen},
+      {"four components (CMYK)", Fixture("cmyk.jpg"), &kJpegCannotOpen},
+      {"chrominance sampled 2 x 1", chromaTwoByOne, &kJpegCannotOpen},
+      {"luminance sampled 3 x 1", lumaThreeByOne, &kJpegCannotOpen},
       {"16-bit quantisation tables", Fixture("precision16.jpg"), &kJpegCannotOpen},
+      {"a Huffman table that is no code", noCode, &kJpegCannotOpen},
+      {"a DC category of 12 in a table", category12, &kJpegCannotOpen},
+      {"an AC size of 11 in a table", acSize11, &kJpegCannotOpen},
       {"1000 pixels wide", Fixture("wide1000.jpg"), &kWidthMessage},
+      {"1000 pixels wide, progressive", progressiveWide, &kWidthMessage},
       {"not a JPEG file", notJpeg, &kJpegCannotOpen},
       {"an empty file", Bytes{}, &kJpegCannotOpen},
       {"ends before SOS", noScan, &kJpegCannotOpen},
@@ -710,7 +536,6 @@ TEST_F(JpegFile, RefusesWhatItCannotDecodeBeforeWritingAPixel) {
       {"two components in the scan", twoInScan, &kJpegCannotOpen},
       {"a partial spectrum", partialSpectrum, &kJpegCannotOpen},
       {"a quantisation table never given", noChromaTable, &kJpegCannotOpen},
-      {"a later table not the standard one", swappedSymbols, &kJpegCannotOpen},
       {"a DHT longer than the header buffer", hugeDht, &kJpegCannotOpen},
       {"a segment length below 2", badLength, &kJpegCannotOpen},
       {"a byte between segments", junkBetween, &kJpegCannotOpen},
@@ -721,7 +546,8 @@ TEST_F(JpegFile, RefusesWhatItCannotDecodeBeforeWritingAPixel) {
     Open(c.file);
     ExpectRefused(*c.message);
   }
-  // Every other frame kind, in place of SOF0.
+  // Every other frame kind, in place of SOF0 (SOF2 over a scan no
+  // progressive file has).
   for (const uint8_t marker : {0xC2, 0xC3, 0xC5, 0xC6, 0xC7, 0xC9, 0xCA, 0xCB, 0xCD, 0xCE, 0xCF}) {
     SCOPED_TRACE(testing::Message() << "SOF marker " << std::hex << +marker);
     Bytes file = Fixture("rose_420.jpg");
@@ -746,213 +572,6 @@ TEST_F(JpegFile, RefusesAHeaderCutAnywhere) {
   }
 }
 
-// --- Entropy-coded data made here ------------------------------------------
-
-// Bits most significant first, a 0x00 stuffed after every 0xFF byte, the
-// last byte filled with ones.
-class BitWriter {
- public:
-  void Put(uint32_t bits, int length) {
-    for (int i = length - 1; i >= 0; --i) Bit(static_cast<int>(bits >> i & 1));
-  }
-  Bytes Finish() {
-    while (used_ != 0) Bit(1);
-    return out_;
-  }
-
- private:
-  void Bit(int b) {
-    byte_ = static_cast<uint8_t>(byte_ << 1 | b);
-    if (++used_ < 8) return;
-    out_.push_back(byte_);
-    if (byte_ == 0xFF) out_.push_back(0x00);
-    byte_ = 0;
-    used_ = 0;
-  }
-  Bytes out_;
-  uint8_t byte_ = 0;
-  int used_ = 0;
-};
-
-struct CodeTable {
-  const HuffmanCode* rows;
-  int count;
-};
-struct ComponentCodes {
-  CodeTable dc, ac;
-};
-constexpr ComponentCodes kLumaCodes{{kLuminanceDc, 12}, {kLuminanceAc, 162}};
-constexpr ComponentCodes kChromaCodes{{kChrominanceDc, 12}, {kChrominanceAc, 162}};
-
-void PutSymbol(BitWriter& w, const CodeTable& t, int symbol) {
-  const HuffmanCode* row = std::find_if(t.rows, t.rows + t.count,
-                                        [&](const HuffmanCode& r) { return r.symbol == symbol; });
-  ASSERT_NE(row, t.rows + t.count) << "symbol " << symbol;
-  w.Put(row->code, row->length);
-}
-
-int Category(int v) {
-  int size = 0;
-  for (int a = std::abs(v); a != 0; a >>= 1) ++size;
-  return size;
-}
-
-void PutValue(BitWriter& w, int v, int size) {
-  if (size > 0) w.Put(static_cast<uint32_t>(v >= 0 ? v : v + (1 << size) - 1), size);
-}
-
-// One block of quantised coefficients in natural order, as an encoder
-// with the standard tables writes it.
-void EncodeBlock(BitWriter& w, const Block& coefficients, int& predictor,
-                 const ComponentCodes& codes) {
-  const int difference = coefficients[0] - predictor;
-  predictor = coefficients[0];
-  PutSymbol(w, codes.dc, Category(difference));
-  PutValue(w, difference, Category(difference));
-  int run = 0;
-  for (int k = 1; k < 64; ++k) {
-    const int v = coefficients[kZigzag[k]];
-    if (v == 0) {
-      ++run;
-      continue;
-    }
-    for (; run >= 16; run -= 16) PutSymbol(w, codes.ac, 0xF0);
-    PutSymbol(w, codes.ac, run << 4 | Category(v));
-    PutValue(w, v, Category(v));
-    run = 0;
-  }
-  if (run > 0) PutSymbol(w, codes.ac, 0x00);
-}
-
-// A frame of three components: Y with h x v blocks per MCU, Cb and Cr with
-// one each; quantisation tables 0, 1 and 2 in zigzag order.
-struct Frame {
-  int width, height, h, v;
-  std::array<std::array<uint8_t, 64>, 3> quant;
-};
-
-void Append(Bytes& to, const Bytes& more) { to.insert(to.end(), more.begin(), more.end()); }
-
-Bytes Segment(uint8_t marker, const Bytes& payload) {
-  const size_t length = payload.size() + 2;
-  Bytes b = {0xFF, marker, static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length)};
-  Append(b, payload);
-  return b;
-}
-
-// Everything up to the entropy-coded data, with the standard tables.
-Bytes Header(const Frame& f) {
-  Bytes file = {0xFF, 0xD8};
-  for (int t = 0; t < 3; ++t) {
-    Bytes q = {static_cast<uint8_t>(t)};
-    q.insert(q.end(), f.quant[t].begin(), f.quant[t].end());
-    Append(file, Segment(0xDB, q));
-  }
-  const auto w = static_cast<uint16_t>(f.width), h = static_cast<uint16_t>(f.height);
-  Append(file, Segment(0xC0, {8, static_cast<uint8_t>(h >> 8), static_cast<uint8_t>(h),
-                              static_cast<uint8_t>(w >> 8), static_cast<uint8_t>(w), 3, 1,
-                              static_cast<uint8_t>(f.h << 4 | f.v), 0, 2, 0x11, 1, 3, 0x11, 2}));
-  const uint8_t ids[4] = {0x00, 0x01, 0x10, 0x11};
-  for (int i = 0; i < 4; ++i) {
-    const StandardList& list = StandardLists()[static_cast<size_t>(i)];
-    Bytes table = {ids[i]};
-    table.insert(table.end(), list.counts, list.counts + 16);
-    Append(table, list.symbols);
-    Append(file, Segment(0xC4, table));
-  }
-  Append(file, Segment(0xDA, {3, 1, 0x00, 2, 0x11, 3, 0x11, 0, 63, 0}));
-  return file;
-}
-
-Bytes JpegOf(const Frame& f, const Bytes& entropy) {
-  Bytes file = Header(f);
-  Append(file, entropy);
-  Append(file, {0xFF, 0xD9});
-  return file;
-}
-
-int BlocksPerMcu(const Frame& f) { return f.h * f.v + 2; }
-int McuCount(const Frame& f) {
-  return ((f.width + 8 * f.h - 1) / (8 * f.h)) * ((f.height + 8 * f.v - 1) / (8 * f.v));
-}
-
-// Blocks in stream order: each MCU's luminance blocks, then Cb, then Cr.
-Bytes Encode(const Frame& f, const std::vector<Block>& blocks) {
-  BitWriter w;
-  int predictors[3] = {0, 0, 0};
-  const int per = BlocksPerMcu(f);
-  for (size_t i = 0; i < blocks.size(); ++i) {
-    const int b = static_cast<int>(i % static_cast<size_t>(per));
-    const int component = b < f.h * f.v ? 0 : b - f.h * f.v + 1;
-    EncodeBlock(w, blocks[i], predictors[component], component == 0 ? kLumaCodes : kChromaCodes);
-  }
-  return w.Finish();
-}
-
-// What the decoder must write for those blocks, by way of the block
-// functions tested above: whole MCU rows of 2 * width bytes.
-Bytes Expected(const Frame& f, const std::vector<Block>& blocks) {
-  uint16_t tables[3][64];
-  for (int t = 0; t < 3; ++t)
-    for (int k = 0; k < 64; ++k)
-      tables[t][kZigzag[k]] = t == 0 ? f.quant[t][k] : ScaledChrominance(f.quant[t][k]);
-  const int columns = (f.width + 8 * f.h - 1) / (8 * f.h);
-  const int per = BlocksPerMcu(f);
-  std::vector<uint8_t> strip(kStripBytes);
-  Bytes image;
-  size_t next = 0;
-  for (int mcu = 0; mcu < McuCount(f); ++mcu) {
-    McuSamples samples{};
-    for (int b = 0; b < per; ++b) {
-      Block c = blocks[next++];
-      const int component = b < f.h * f.v ? 0 : b - f.h * f.v + 1;
-      Dequantise(c.data(), tables[component]);
-      int16_t* out = component == 0 ? samples.luma[b] : (component == 1 ? samples.cb : samples.cr);
-      InverseDct(c.data(), out);
-    }
-    AssembleMcu(strip.data(), (mcu % columns) * 8 * f.h, f.h, f.v, f.width, samples);
-    if (mcu % columns == columns - 1)
-      for (int r = 0; r < 8 * f.v; ++r)
-        image.insert(image.end(), strip.begin() + r * kStripStride,
-                     strip.begin() + r * kStripStride + 2 * f.width);
-  }
-  return image;
-}
-
-Frame FrameOf(int width, int height, int h, int v, uint8_t luma, uint8_t cb, uint8_t cr) {
-  Frame f{width, height, h, v, {}};
-  for (int k = 0; k < 64; ++k) {
-    f.quant[0][static_cast<size_t>(k)] = static_cast<uint8_t>(luma + k % 3);
-    f.quant[1][static_cast<size_t>(k)] = static_cast<uint8_t>(cb + k % 5);
-    f.quant[2][static_cast<size_t>(k)] = static_cast<uint8_t>(cr + k % 7);
-  }
-  return f;
-}
-
-// Random blocks of every density: long runs of zeros (ZRL), every size
-// category up to 10, DC differences up to category 11, and blocks that
-// take the longest codes at all 63 positions, so the refill before each
-// block is tested at its bound.
-std::vector<Block> RandomBlocks(const Frame& f, std::mt19937& random) {
-  std::vector<Block> blocks;
-  for (int i = 0; i < McuCount(f) * BlocksPerMcu(f); ++i) {
-    Block b{};
-    b[0] = static_cast<int16_t>(static_cast<int>(random() % 2047) - 1023);
-    const int kind = i % 5;
-    for (int k = 1; k < 64; ++k) {
-      const bool place =
-          kind == 0 ? random() % 16 == 0 : (kind == 1 ? random() % 2 == 0 : kind >= 3);
-      if (!place) continue;
-      const int size = kind == 4 ? 10 : 1 + static_cast<int>(random() % 10);
-      int v = (1 << (size - 1)) + static_cast<int>(random() % (1u << (size - 1)));
-      if (random() % 2) v = -v;
-      b[kZigzag[k]] = static_cast<int16_t>(v);
-    }
-    blocks.push_back(b);
-  }
-  return blocks;
-}
-
 TEST_F(JpegFile, DecodesEveryCodeOfTheStandardTables) {
   struct Case {
     int width, height, h, v;
@@ -963,6 +582,8 @@ TEST_F(JpegFile, DecodesEveryCodeOfTheStandardTables) {
       {40, 24, 2, 1, 3, 100, 128},
       {21, 13, 1, 1, 9, 200, 249},
       {33, 17, 2, 2, 250, 1, 1},
+      {24, 40, 1, 2, 7, 30, 60},
+      {70, 9, 4, 1, 2, 9, 4},
   };
   std::mt19937 random(2024);
   for (const Case& c : cases) {
@@ -1208,7 +829,10 @@ TEST(JpegRun, OpenedThroughTheDialogAndSavedAsZpx) {
     const char* fixture;
     const char* name;  // as typed in the dialog
   };
-  constexpr Case cases[] = {{"rose_420.jpg", "ROSE.JPG"}, {"wide999_422.jpg", "WIDE.JIF"}};
+  constexpr Case cases[] = {{"rose_420.jpg", "ROSE.JPG"},
+                            {"wide999_422.jpg", "WIDE.JIF"},
+                            {"progressive_odd_420.jpg", "PROG.JPG"},
+                            {"grayscale_restart.jpg", "GREY.JPG"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fixture);
     const Bytes jpeg = Fixture(c.fixture);

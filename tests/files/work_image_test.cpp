@@ -205,6 +205,29 @@ TEST_F(WorkImageTest, FullWorkDriveRefusesTheWholePictureAndSaysSo) {
   }
 }
 
+// The whole file written, then the host cannot put it in place: the old
+// picture must still answer to the work image's name.
+TEST_F(WorkImageTest, CommitThatCannotReplaceKeepsTheOldPictureInItsPlace) {
+  for (const WorkFile destination : {kBoxImage, kBoxPrevious}) {
+    SCOPED_TRACE(destination);
+    GivePicture(4, 3, 1);
+    dos.PutFile(s.workFiles[kBoxPrevious], Rows(2, 2, 50));
+    Choose("NEW.BMP");
+    m.presses.clear();
+    dos.refuseReplace = true;
+    QueueDismiss();
+    NewImage image;
+    ASSERT_TRUE(BeginNewImage(s, image, 5, 3, destination));
+    const Bytes rows = Rows(5, 3, 90);
+    WriteImageRows(s, image, rows.data(), 3);
+    EXPECT_FALSE(CommitNewImage(s, image));
+    dos.refuseReplace = false;
+    ExpectPictureKept(s, dos);
+    EXPECT_EQ(WorkBytes(kBoxPrevious), Rows(2, 2, 50));
+    EXPECT_EQ(ShownBox(), ExpectedBox(kWorkDriveFull));
+  }
+}
+
 TEST_F(WorkImageTest, WorkDriveThatCannotTakeTheFileRefusesAtTheStart) {
   GivePicture(4, 3, 1);
   Choose("NEW.BMP");
@@ -383,6 +406,21 @@ TEST_F(WorkImageTest, SaveReplacesAnOlderFileWhole) {
   expected.insert(expected.end(), rows.begin(), rows.end());
   EXPECT_EQ(dos.FileBytes("C:\\CAT.ZPX"), expected);
   EXPECT_FALSE(SpareLeft());
+}
+
+// An earlier save's spare that cannot be opened just now is still taken:
+// the save goes to the next spare name and leaves that picture alone.
+TEST_F(WorkImageTest, SaveLeavesAnEarlierSparePictureAlone) {
+  const Bytes earlier(40, 0x3C);
+  dos.PutFile("C:\\LMRSAVE0.TMP", earlier);
+  dos.unopenable.insert("LMRSAVE0.TMP");  // as the save names it, beside CAT.ZPX
+  GivePicture(3, 2, 7);
+  Choose("CAT.ZPX");
+  WriteZpx(s);
+  dos.unopenable.clear();
+  EXPECT_EQ(dos.FileBytes("C:\\LMRSAVE0.TMP"), earlier);
+  EXPECT_EQ(dos.FileBytes("C:\\CAT.ZPX").size(), 29u + 12u);
+  EXPECT_FALSE(dos.Exists("C:\\LMRSAVE1.TMP"));
 }
 
 TEST_F(WorkImageTest, SaveGoesIntoTheTypedDirectory) {

@@ -633,6 +633,34 @@ TEST_F(HostDosTest, AShortReadAtTheEndLeavesTheRestOfTheBufferUnchanged) {
   dos.Close(handle);
 }
 
+// Two handles on one file, as DOS gives them: a read sees what the other
+// handle wrote, and where it cut the file, even after reading ahead.
+TEST_F(HostDosTest, AReadSeesWhatAnotherHandleWrote) {
+  MakeDir("a");
+  Map('A', "a");
+  HostDos& dos = Start();
+  std::string first(12667, '\0'), second(12667, '\0');
+  for (size_t i = 0; i < first.size(); ++i) {
+    first[i] = static_cast<char>(i * 5 + 1);
+    second[i] = static_cast<char>(i * 11 + 7);
+  }
+  const int writer = dos.Create("A:\\A.TXT");
+  const int reader = dos.Open("A:\\A.TXT");
+  ASSERT_GE(reader, 0);
+  ASSERT_EQ(dos.Write(writer, first.data(), 12667), 12667);
+  std::string got(8000, '\0');
+  ASSERT_EQ(dos.Read(reader, got.data(), 4656), 4656);
+  dos.Seek(writer, 2013, SeekFrom::kStart);
+  ASSERT_EQ(dos.Write(writer, second.data(), 12667), 12667);
+  ASSERT_EQ(dos.Read(reader, got.data(), 100), 100);
+  EXPECT_EQ(got.substr(0, 100), second.substr(4656 - 2013, 100));
+  dos.Seek(writer, 2013, SeekFrom::kStart);
+  dos.Write(writer, nullptr, 0);  // the file ends at 2013 now
+  EXPECT_EQ(dos.Read(reader, got.data(), 97), 0) << "nothing past the cut";
+  dos.Close(reader);
+  dos.Close(writer);
+}
+
 TEST_F(HostDosTest, ReadsAndSeeksAcrossALargeFileGiveTheFilesBytes) {
   // Larger than what is read ahead at once, with a pattern that differs
   // from byte to byte and from block to block.

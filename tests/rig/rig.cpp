@@ -88,14 +88,25 @@ constexpr int kStatusColour = 12;
 constexpr char kPark[] = "move 620 8\n";
 constexpr Rect kParkedPointer{616, 8, 16, 14};
 
-Rect FrameOf(BoxOver over) { return over == BoxOver::kFileDialog ? kFileDialog : kMainWindow; }
-Rect BoxOf(BoxOver over) {
-  const Rect f = FrameOf(over);
+// A command's dialog stands at the main window's origin plus (100, 60).
+Rect FrameOf(const Case& c) {
+  switch (c.over) {
+    case BoxOver::kFileDialog:
+      return kFileDialog;
+    case BoxOver::kDialog:
+      return {kMainWindow.x + 100, kMainWindow.y + 60, c.dialog.width, c.dialog.height};
+    case BoxOver::kMainWindow:
+      break;
+  }
+  return kMainWindow;
+}
+Rect BoxOf(const Case& c) {
+  const Rect f = FrameOf(c);
   return {f.x + 45, f.y + 70, 230, 120};
 }
 // The middle of the box's OK button, where the pointer stands for the shot.
-std::array<int, 2> BoxOkOf(BoxOver over) {
-  const Rect f = FrameOf(over);
+std::array<int, 2> BoxOkOf(const Case& c) {
+  const Rect f = FrameOf(c);
   return {f.x + 160, f.y + 165};
 }
 // The pointer's 16 x 14 pixels from the byte its hot spot lies in.
@@ -115,13 +126,13 @@ bool LoadScreen(const std::string& path, Screen& screen) {
 
 // The box as the program draws it, from its own routine on a machine of
 // the test's: it stops in the wait for the click, the box drawn.
-Screen BoxAsDrawn(const TextList& message, BoxOver over) {
+Screen BoxAsDrawn(const TextList& message, const Case& c) {
   auto machine = std::make_unique<test::FakeMachine>();
   test::MemoryDos dos;
   auto s = std::make_unique<State>();
   s->machine = machine.get();
   s->dos = &dos;
-  const Rect f = FrameOf(over);
+  const Rect f = FrameOf(c);
   OpenDialogFrame(*s, f.x, f.y, f.w, f.h);
   try {
     MessageBox(*s, message);
@@ -318,7 +329,7 @@ std::string Rig::Script() {
     ++pauses_;
   }
   if (c_.message != nullptr) {
-    const auto ok = BoxOkOf(c_.over);
+    const auto ok = BoxOkOf(c_);
     script += "move " + std::to_string(ok[0]) + " " + std::to_string(ok[1]) + "\n";
     script += "shot " + boxShot_ + "\npress\nrelease\n";
   }
@@ -388,13 +399,14 @@ void Rig::CheckScreens() const {
   if (c_.message == nullptr) return;
   Screen box;
   ASSERT_TRUE(LoadScreen(boxShot_, box)) << "no shot of the box";
-  // Over the file dialog, the dialog itself was not on the screen before.
-  const Rect place = BoxOf(c_.over);
-  const Rect covered = c_.over == BoxOver::kFileDialog ? kFileDialog : place;
+  // Over a dialog, the dialog itself was not on the screen before; the
+  // box may reach past a small one.
+  const Rect place = BoxOf(c_);
+  const Rect covered = c_.over == BoxOver::kMainWindow ? place : FrameOf(c_);
   ExpectSame(box, before, "the screen around the box",
-             {covered, kStatusField, kParkedPointer, TitleOf(c_.command)});
-  ExpectSame(box, BoxAsDrawn(*c_.message, c_.over), "the message box",
-             {PointerAt(BoxOkOf(c_.over))}, &place);
+             {covered, place, kStatusField, kParkedPointer, TitleOf(c_.command)});
+  ExpectSame(box, BoxAsDrawn(*c_.message, c_), "the message box", {PointerAt(BoxOkOf(c_))},
+             &place);
 }
 
 void Rig::CheckFiles() const {

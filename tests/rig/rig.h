@@ -54,9 +54,15 @@ enum class Trouble : uint8_t {
   kPicturesRemoved,   // the picture drive's disk is taken out
 };
 
-// Where the message box opens: over the main window, or over the file
-// dialog, which stays open behind it.
-enum class BoxOver : uint8_t { kMainWindow, kFileDialog };
+// Where the message box opens: over the main window, over the file
+// dialog, or over the command's own dialog (at the main window's origin
+// plus 100, 60, of the case's dialog size); the dialog stays open behind it.
+enum class BoxOver : uint8_t { kMainWindow, kFileDialog, kDialog };
+
+struct DialogSize {
+  int16_t width = 0;
+  int16_t height = 0;
+};
 
 inline constexpr int kMaxSteps = 6;
 
@@ -72,6 +78,7 @@ struct Case {
   // leave the picture as it is (a save).
   const TextList* message = nullptr;
   BoxOver over = BoxOver::kMainWindow;
+  DialogSize dialog = {};  // with BoxOver::kDialog
   const char* afterBox[kMaxSteps] = {};  // script after the box's OK
   // A file on the picture drive the command must have written the picture
   // to (as ZPX, the same bytes as PIC.ZPX); all others stay as they were.

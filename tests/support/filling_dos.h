@@ -13,6 +13,8 @@ namespace lmr::test {
 // Create, or a bare name when the prefix is "") take only `room` bytes
 // more; further writes fall short, as on a full disk. With `refuseCreate`
 // such files cannot even be created, as in a full root directory.
+// `refuseReplace` fails every ReplaceFile; names in `unopenable` exist but
+// cannot be opened, as with all handles taken or no right to read.
 class FillingDos : public MemoryDos {
  public:
   int Create(const char* name) override {
@@ -24,6 +26,12 @@ class FillingDos : public MemoryDos {
     const int handle = MemoryDos::Create(name);
     if (handle >= 0 && limited) limitedHandles.insert(handle);
     return handle;
+  }
+  int Open(const char* name) override {
+    return unopenable.count(name) ? -1 : MemoryDos::Open(name);
+  }
+  bool ReplaceFile(const char* from, const char* to) override {
+    return !refuseReplace && MemoryDos::ReplaceFile(from, to);
   }
   void Close(int handle) override {
     limitedHandles.erase(handle);
@@ -43,6 +51,8 @@ class FillingDos : public MemoryDos {
 
   bool limiting = false;
   bool refuseCreate = false;
+  bool refuseReplace = false;
+  std::set<std::string> unopenable;
   std::string limitedPrefix;
   long room = 0;
   std::set<int> limitedHandles;

@@ -1,6 +1,7 @@
 // The window's arithmetic that needs no display: the pointer feed that
 // turns the host pointer into bus-mouse reads, the page-to-colour
-// expansion, and the placing of the picture in the window.
+// expansion, the placing of the picture in the window, the changed rows
+// and the scaling of the rows sent.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -249,6 +250,29 @@ TEST(FitRect, LargestWholeFactorCentred) {
   }
 }
 
+TEST(FillRect, LargestOfTheSameShapeCentred) {
+  struct Case {
+    int w, h;
+    Rect r;
+  };
+  constexpr Case cases[] = {
+      {1280, 800, {0, 0, 1280, 800}},
+      {1000, 700, {0, 37, 1000, 625}},     // wide enough, bars above and below
+      {1920, 1080, {96, 0, 1728, 1080}},   // limited by the height
+      {641, 2000, {0, 800, 641, 400}},
+      {700, 400, {30, 0, 640, 400}},
+  };
+  for (const Case& c : cases) {
+    const Rect r = PictureRect(c.w, c.h, true);
+    EXPECT_EQ(r.x, c.r.x) << c.w << "x" << c.h;
+    EXPECT_EQ(r.y, c.r.y) << c.w << "x" << c.h;
+    EXPECT_EQ(r.w, c.r.w) << c.w << "x" << c.h;
+    EXPECT_EQ(r.h, c.r.h) << c.w << "x" << c.h;
+  }
+  const Rect whole = PictureRect(1000, 700, false);
+  EXPECT_EQ(whole.w, 640);  // the other mode keeps the whole factor
+}
+
 TEST(OutputToScreen, MapsWindowPixelsBackToScreenPixels) {
   struct Case {
     int ox, oy;
@@ -275,13 +299,122 @@ TEST(WindowScale, AskedFactorElseDefaultThatFits) {
     int scale;
   };
   constexpr Case cases[] = {
-      {nullptr, 0, 2}, {"", 4, 2},    {"3", 1, 3},   {"1", 4, 1},  {"16", 0, 16},
+      {nullptr, 0, 2}, {"", 4, 2},    {"3", 1, 1},   {"1", 4, 1},  {"16", 0, 16},
       {"17", 0, 2},    {"0", 0, 2},   {"2x", 0, 2},  {"-1", 0, 2}, {nullptr, 1, 1},
-      {"abc", 1, 1},   {nullptr, 3, 2},
+      {"abc", 1, 1},   {nullptr, 3, 2}, {"3", 3, 3}, {"4", 2, 2},  {"16", 5, 5},
   };
   for (const Case& c : cases)
     EXPECT_EQ(WindowScale(ParseScale(c.setting), c.fits), c.scale)
         << (c.setting ? c.setting : "(unset)") << " fits " << c.fits;
+}
+
+// ---- Changed rows and what is sent ---------------------------------------------
+
+struct Page {
+  uint8_t planes[kPlaneCount][kPlaneSize] = {};
+  const uint8_t* const* View() {
+    for (int p = 0; p < kPlaneCount; ++p) view[p] = planes[p];
+    return view;
+  }
+  const uint8_t* view[kPlaneCount];
+};
+
+TEST(ChangedSpans, RowsThatDifferInAnyPlaneCloseOnesMerged) {
+  struct Case {
+    std::vector<std::pair<int, int>> changes;  // plane, row
+    std::vector<RowSpan> spans;
+  };
+  const Case cases[] = {
+      {{}, {}},
+      {{{0, 0}}, {{0, 1}}},
+      {{{3, 399}}, {{399, 400}}},                       // the I plane, last row
+      {{{1, 10}, {2, 11}, {3, 12}}, {{10, 13}}},        // three planes, one span
+      {{{0, 10}, {0, 18}}, {{10, 19}}},                 // 7 rows between: merged
+      {{{0, 10}, {0, 19}}, {{10, 11}, {19, 20}}},       // kSpanGap rows between: two spans
+      {{{2, 5}, {2, 100}, {2, 300}}, {{5, 6}, {100, 101}, {300, 301}}},
+  };
+  for (const Case& c : cases) {
+    static Page now, was;
+    std::memset(now.planes, 0x5A, sizeof now.planes);
+    std::memset(was.planes, 0x5A, sizeof was.planes);
+    for (auto [plane, row] : c.changes) now.planes[plane][row * kPlaneBytesPerRow + 79] ^= 1;
+    RowSpan spans[kMaxSpans];
+    const int n = ChangedSpans(now.View(), was.View(), spans);
+    ASSERT_EQ(n, static_cast<int>(c.spans.size())) << c.changes.size() << " changes";
+    for (int i = 0; i < n; ++i) {
+      EXPECT_EQ(spans[i].first, c.spans[i].first);
+      EXPECT_EQ(spans[i].end, c.spans[i].end);
+    }
+  }
+}
+
+TEST(ChangedSpans, MoreSpansThanKeptJoinTheLast) {
+  static Page now, was;
+  for (int row = 0; row < kScreenHeight; row += 2 * kSpanGap) now.planes[0][row * 80] = 1;
+  RowSpan spans[kMaxSpans];
+  ASSERT_EQ(ChangedSpans(now.View(), was.View(), spans), kMaxSpans);
+  EXPECT_EQ(spans[kMaxSpans - 2].end, (kMaxSpans - 2) * 2 * kSpanGap + 1);
+  EXPECT_EQ(spans[kMaxSpans - 1].first, (kMaxSpans - 1) * 2 * kSpanGap);
+  EXPECT_EQ(spans[kMaxSpans - 1].end, (kScreenHeight - 1) / (2 * kSpanGap) * 2 * kSpanGap + 1);
+}
+
+// Rows sent one span at a time come out as the whole picture drawn at once:
+// every output pixel the nearest page pixel, nothing outside the picture
+// touched.
+TEST(ScaleRows, SpansDrawnApartMakeTheWholePicture) {
+  struct Case {
+    int w, h;
+    bool fill;
+  };
+  constexpr Case cases[] = {{1280, 800, false}, {1000, 700, true}, {1920, 1080, true},
+                            {700, 437, true}, {1920, 1080, false}};
+  std::vector<uint32_t> page(kScreenWidth * kScreenHeight);
+  for (int y = 0; y < kScreenHeight; ++y)
+    for (int x = 0; x < kScreenWidth; ++x) page[y * kScreenWidth + x] = uint32_t(y) << 16 | x;
+  constexpr uint32_t kUntouched = 0xDEADBEEF;
+  for (const Case& c : cases) {
+    const Rect r = PictureRect(c.w, c.h, c.fill);
+    std::vector<uint16_t> columns(r.w);
+    ColumnMap(r.w, columns.data());
+    std::vector<uint32_t> out(c.w * c.h, kUntouched);
+    constexpr RowSpan spans[] = {{0, 7}, {7, 8}, {8, 200}, {200, 399}, {399, 400}};
+    for (const RowSpan& s : spans)
+      ScaleRows(page.data(), r, OutputRows(s, r.h), columns.data(), out.data(), c.w);
+    int wrong = 0;
+    for (int y = 0; y < c.h; ++y) {
+      for (int x = 0; x < c.w; ++x) {
+        const bool inside = x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h;
+        int sx = 0, sy = 0;
+        OutputToScreen(r, x, y, sx, sy);
+        const uint32_t want = inside ? uint32_t(sy) << 16 | sx : kUntouched;
+        wrong += out[y * c.w + x] != want;
+      }
+    }
+    EXPECT_EQ(wrong, 0) << c.w << "x" << c.h << (c.fill ? " filled" : "");
+  }
+}
+
+TEST(OutputRows, OneScreenRowToItsOutputRows) {
+  struct Case {
+    RowSpan span;
+    int height;
+    RowSpan rows;
+  };
+  constexpr Case cases[] = {
+      {{0, 1}, 800, {0, 2}},      {{399, 400}, 800, {798, 800}}, {{0, 400}, 625, {0, 625}},
+      {{1, 2}, 625, {2, 4}},      {{2, 3}, 625, {4, 5}},         {{0, 1}, 400, {0, 1}},
+  };
+  for (const Case& c : cases) {
+    const RowSpan rows = OutputRows(c.span, c.height);
+    EXPECT_EQ(rows.first, c.rows.first) << c.span.first << " of " << c.height;
+    EXPECT_EQ(rows.end, c.rows.end) << c.span.first << " of " << c.height;
+  }
+}
+
+TEST(RefreshMicros, OncePerRefreshSixtyHzWhenUnknown) {
+  EXPECT_EQ(RefreshMicros(60), 16666);
+  EXPECT_EQ(RefreshMicros(144), 6944);
+  EXPECT_EQ(RefreshMicros(0), 16666);
 }
 
 TEST(TurnsToMicros, The65536TurnLoopTakes40Ms) {

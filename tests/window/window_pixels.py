@@ -3,13 +3,17 @@
 and the program's own screenshots (8-bit indexed PNG).
 
     window_pixels.py png DUMP OUT           the dump as an RGB PNG, for a person
-    window_pixels.py match DUMP SHOT SCALE  exit 0 when every pixel of the dump is
-                                            the colour of SHOT's pixel (x / SCALE,
-                                            y / SCALE)
+    window_pixels.py match DUMP SHOT X,Y,W,H
+                                            exit 0 when the dump shows SHOT in the
+                                            rectangle, scaled nearest (dump pixel
+                                            x, y the colour of SHOT's pixel
+                                            (x - X) * 640 / W, (y - Y) * 400 / H),
+                                            and black everywhere else
     window_pixels.py index SHOT X,Y ...     colour numbers of SHOT's pixels
     window_pixels.py differ A B X0,Y0,X1,Y1 exit 0 when the two shots differ
                                             somewhere in the rectangle
 """
+import array
 import struct
 import sys
 import zlib
@@ -32,6 +36,27 @@ class Dump:
         self.masks = (f[14], f[15], f[16])
         self.data = data
         self.start = f[0] + f[19] * 12
+
+    def values(self, y):
+        """The row's pixel values, colour bits only, as an array."""
+        at = self.start + y * self.stride
+        raw = self.data[at:at + self.width * self.step]
+        bits = self.masks[0] | self.masks[1] | self.masks[2]
+        if self.step != 4:
+            return array.array("I", (int.from_bytes(raw[i:i + 3], self.order) & bits
+                                     for i in range(0, len(raw), 3)))
+        out = array.array("I", raw)
+        if (sys.byteorder == "little") != (self.order == "little"):
+            out.byteswap()
+        return array.array("I", (v & bits for v in out))
+
+    def value(self, rgb):
+        """The pixel value of a colour."""
+        v = 0
+        for c, m in zip(rgb, self.masks):
+            shift = (m & -m).bit_length() - 1
+            v |= (c * (m >> shift) // 255) << shift
+        return v
 
     def row(self, y):
         """The row as (r, g, b) tuples."""
@@ -116,18 +141,35 @@ def write_png(path, dump):
         out.write(chunk(b"IEND", b""))
 
 
-def match(dump, shot, scale):
-    if (dump.width, dump.height) != (shot.width * scale, shot.height * scale):
-        print(f"dump is {dump.width} x {dump.height}, shot x {scale} is "
-              f"{shot.width * scale} x {shot.height * scale}")
+def match(dump, shot, rect):
+    rx, ry, rw, rh = rect
+    if rx < 0 or ry < 0 or rx + rw > dump.width or ry + rh > dump.height:
+        print(f"dump is {dump.width} x {dump.height}, too small for the picture at {rect}")
         return 1
+    colours = [dump.value(rgb) for rgb in shot.palette]
+    black = dump.value((0, 0, 0))
+    columns = [x * shot.width // rw for x in range(rw)]
+    expected = {}
     for y in range(dump.height):
-        for x, rgb in enumerate(dump.row(y)):
-            want = shot.colour(x // scale, y // scale)
-            if rgb != want:
+        inside = ry <= y < ry + rh
+        source = (y - ry) * shot.height // rh if inside else -1
+        if source not in expected:
+            row = [black] * dump.width
+            if inside:
+                indices = shot.rows[source]
+                row[rx:rx + rw] = [colours[indices[c]] for c in columns]
+            expected[source] = array.array("I", row)
+        got = dump.values(y)
+        if got != expected[source]:
+            x = next(i for i in range(dump.width) if got[i] != expected[source][i])
+            rgb = dump.row(y)[x]
+            if inside and rx <= x < rx + rw:
+                want = shot.colour(columns[x - rx], source)
                 print(f"window pixel {x},{y} is {rgb}, the page has {want} at "
-                      f"{x // scale},{y // scale}")
-                return 1
+                      f"{columns[x - rx]},{source}")
+            else:
+                print(f"window pixel {x},{y} is {rgb}, outside the picture at {rect}: black")
+            return 1
     return 0
 
 
@@ -145,7 +187,7 @@ def main(argv):
         write_png(args[1], Dump(args[0]))
         return 0
     if verb == "match":
-        return match(Dump(args[0]), Shot(args[1]), int(args[2]))
+        return match(Dump(args[0]), Shot(args[1]), [int(v) for v in args[2].split(",")])
     if verb == "index":
         shot = Shot(args[0])
         for point in args[1:]:

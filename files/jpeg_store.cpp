@@ -1,0 +1,106 @@
+#include "files/jpeg_store.h"
+
+#include <cstring>
+
+#include "data/jpeg_tables.h"
+#include "files/jpeg_block.h"
+#include "files/jpeg_scan.h"
+
+namespace lmr {
+
+namespace {
+
+int16_t coefficients[kStoreBlocks][64];
+
+int Up(int n, int d) { return (n + d - 1) / d; }
+
+// Dequantised (a zero stays zero, the product keeps its low 16 bits) and
+// turned into samples; a block of DC alone as InverseDct would give it.
+void Reconstruct(const int16_t* stored, const uint16_t* table, int16_t* samples) {
+  int16_t block[64];
+  int16_t ac = 0;
+  for (int i = 0; i < 64; ++i) block[i] = static_cast<int16_t>(stored[i] * table[i]);
+  for (int i = 1; i < 64; ++i) ac = static_cast<int16_t>(ac | stored[i]);
+  if (ac == 0)
+    FlatBlock(block[0], samples);
+  else
+    InverseDct(block, samples);
+}
+
+int16_t* SamplesFor(McuSamples& mcu, int component, int block) {
+  if (component == 0) return mcu.luma[block];
+  return component == 1 ? mcu.cb : mcu.cr;
+}
+
+// One MCU's sample blocks. `previousDc` follows the blocks in MCU order,
+// as an encoder fills the blocks past the edge.
+void ReconstructMcu(const CoefficientStore& store, const uint16_t (&tables)[kMaxComponents][64],
+                    int column, int row, McuSamples& mcu) {
+  int16_t previousDc = 0;
+  for (int c = 0; c < store.count; ++c) {
+    const StoreGrid& g = store.grids[c];
+    for (int b = 0; b < g.h * g.v; ++b) {
+      const int x = column * g.h + b % g.h;
+      const int y = row * g.v + b / g.h;
+      int16_t* samples = SamplesFor(mcu, c, b);
+      if (x >= g.codedAcross || y >= g.codedDown) {
+        FlatBlock(static_cast<int16_t>(previousDc * tables[c][0]), samples);
+        continue;
+      }
+      const int16_t* stored = StoredBlock(store, c, x, y);
+      previousDc = stored[0];
+      Reconstruct(stored, tables[c], samples);
+    }
+  }
+}
+
+}  // namespace
+
+bool LayOutStore(const JpegFrame& f, CoefficientStore& store) {
+  store = CoefficientStore{};
+  store.count = f.count;
+  store.mcuColumns = Up(f.width, 8 * f.h);
+  store.mcuRows = Up(f.height, 8 * f.v);
+  for (int c = 0; c < f.count; ++c) {
+    StoreGrid& g = store.grids[c];
+    g.h = f.components[c].h;
+    g.v = f.components[c].v;
+    g.across = store.mcuColumns * g.h;
+    g.down = store.mcuRows * g.v;
+    g.codedAcross = Up(Up(f.width * g.h, f.h), 8);
+    g.codedDown = Up(Up(f.height * g.v, f.v), 8);
+    g.first = store.blocks;
+    store.blocks += g.across * g.down;
+  }
+  if (store.blocks > kStoreBlocks) return false;
+  std::memset(coefficients, 0, sizeof coefficients[0] * static_cast<size_t>(store.blocks));
+  return true;
+}
+
+int16_t* StoredBlock(const CoefficientStore& store, int component, int x, int y) {
+  const StoreGrid& g = store.grids[component];
+  return coefficients[g.first + y * g.across + x];
+}
+
+void WriteStoredPicture(State& s, const JpegHeader& header, const CoefficientStore& store,
+                        NewImage& image, ProgressBar& bar) {
+  const JpegFrame& f = header.frame;
+  uint16_t tables[kMaxComponents][64];
+  for (int c = 0; c < f.count; ++c)
+    for (int k = 0; k < 64; ++k) tables[c][kZigzag[k]] = header.quant[c][k];
+  uint8_t strip[kStripBytes];
+  McuSamples mcu;
+  for (int row = 0; row < store.mcuRows; ++row) {
+    for (int column = 0; column < store.mcuColumns; ++column) {
+      ReconstructMcu(store, tables, column, row, mcu);
+      if (f.count == 1)
+        AssembleGrey(strip, 8 * column, f.width, mcu.luma[0]);
+      else
+        AssembleMcu(strip, 8 * f.h * column, f.h, f.v, f.width, mcu);
+    }
+    WriteStrip(s, image, strip, 8 * f.v);
+    ProgressStep(s, bar);
+  }
+}
+
+}  // namespace lmr

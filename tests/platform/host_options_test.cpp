@@ -1,0 +1,67 @@
+// --help and --version, answered by the host before the program sees its
+// tail: the real lmr as a user starts it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/run_lmr.h"
+
+namespace lmr::test {
+namespace {
+
+constexpr char kQuitScript[] = "click 10 10\nclick 180 140\n";
+const char kDriveUtf8[] = "オプションのドライブ名が違います。\n";
+
+TEST(HostOptions, HelpTellsUsageDrivesFormatsAndLimitsInEnglish) {
+  TempDir home;
+  const std::string cwd = home.Make("pictures");
+  // With a window asked for and no display: answered before any window.
+  const LmrRun run =
+      RunLmr({"--help"}, {{"HOME", home.path()}, {"LMR_VIDEO", "sdl"}}, kQuitScript, cwd);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  for (const char* part : {"Usage: lmr DRIVE: [/N]", "LMR_DRIVE_A", "LMR_SCRIPT", "LMR_SCALE",
+                           "BMP", "TIFF", "JPEG", "ZPX", "less than 1000 pixels wide", "F11"})
+    EXPECT_NE(run.out.find(part), std::string::npos) << part;
+  // Where the drives are now: the default work drive, told but not made.
+  EXPECT_NE(run.out.find("A:  " + home.path() + "/.cache/lmr/A\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("C:  " + cwd + "\n"), std::string::npos) << run.out;
+  EXPECT_FALSE(std::filesystem::exists(home.path() + "/.cache"));
+}
+
+TEST(HostOptions, HelpNamesTheDrivesThatAreSet) {
+  TempDir root;
+  const std::string work = root.Make("work");
+  const LmrRun run = RunLmr({"--help"}, {{"LMR_DRIVE_B", work}}, kQuitScript, root.path());
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.out.find("B:  " + work + "\n"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("A:  "), std::string::npos) << run.out;
+}
+
+TEST(HostOptions, VersionIsOneLine) {
+  TempDir dir;
+  const LmrRun run = RunLmr({"--version"}, {}, kQuitScript, dir.path());
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out.rfind("Lumora for Linux ", 0), 0u) << run.out;
+  EXPECT_EQ(run.out.find('\n'), run.out.size() - 1) << run.out;
+}
+
+// Only the two options alone are the host's; every other tail is the
+// program's, which refuses these drive names in its own words.
+TEST(HostOptions, AnyOtherTailGoesToTheProgram) {
+  const std::vector<std::vector<std::string>> tails = {
+      {"--help", "A:"}, {"-h"}, {"--HELP"}, {"--versions"}, {"/?"}};
+  for (const auto& tail : tails) {
+    TempDir dir;
+    const std::string a = dir.Make("a");
+    const LmrRun run = RunLmr(tail, {{"LMR_DRIVE_A", a}}, kQuitScript, dir.path());
+    SCOPED_TRACE(tail[0]);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, kDriveUtf8);
+  }
+}
+
+}  // namespace
+}  // namespace lmr::test
