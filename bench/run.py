@@ -228,9 +228,15 @@ def google_benchmark(binary, env_extra, min_time, pattern):
             for b in json.loads(out)["benchmarks"]}
 
 
+# Each edit's nearest ImageMagick operation; Canvas Size grows the 640 x 480
+# picture edit_bench makes (PixelAt's colours) to 999 x 999, the others work
+# on the photograph.
 IM_EDITS = [("Mirror", ["-flop"]), ("FlipVertical", ["-flip"]), ("Blur", ["-blur", "0x1"]),
             ("Sharpen", ["-sharpen", "0x1"]), ("Gamma", ["-gamma", "0.8"]),
-            ("Tuning", ["-modulate", "110,120,100"])]
+            ("Tuning", ["-modulate", "110,120,100"]),
+            ("Reduction", ["-filter", "Triangle", "-resize", "500x500!"]),
+            ("CanvasSize", ["-background", "white", "-gravity", "center", "-extent", "999x999"])]
+IM_PICTURE = {"CanvasSize": "vga.ppm"}
 
 RENDER_NAMES = {0: "B/W", 1: "16 colour"}
 ZOOM_LABELS = {3: "4:1", 4: "3:1", 6: "2:1", 12: "1:1", 24: "1:2", 36: "1:3", 48: "1:4"}
@@ -279,14 +285,16 @@ def main():
                 if "process" in parts and re.search(args.filter, j[0])]
         photo = dirs[SIZES[0]]
         bench_env = {"LMR_BENCH_PICTURE": os.path.join(photo, "Z.ZPX")}
-        ppm999 = os.path.join(work, "photo999x999.ppm")
+        ppm = {"photo": os.path.join(work, "photo999x999.ppm"), "vga.ppm": os.path.join(work, "vga.ppm")}
+        subprocess.run([os.path.join(builds[-1][1], "bench", "edit_bench"), "--ppm", ppm["vga.ppm"],
+                        "640", "480"], check=True)
         labels = [l.label for l in lmrs]
 
         load_before = os.getloadavg()
         times = {title: {c: [] for c in cols} for title, _, cols in jobs}
         inproc = {label: {} for label in labels}
         im = {name: [] for name, _ in IM_EDITS}
-        im_read = []
+        im_read = {}
         for _ in range(args.rounds):
             for title, _, cols in jobs:
                 for column, thunk in cols.items():
@@ -309,9 +317,11 @@ def main():
                         inproc[label].setdefault(f"decode {size} 999x999", []).append(ms)
             if "edits" not in parts:
                 continue
-            im_read.append(spawner.run([CONVERT, ppm999, "null:"])[0])
+            for key, path in ppm.items():
+                im_read.setdefault(key, []).append(spawner.run([CONVERT, path, "null:"])[0])
             for name, op in IM_EDITS:
-                im[name].append(spawner.run([CONVERT, ppm999, *op, "null:"])[0])
+                path = ppm[IM_PICTURE.get(name, "photo")]
+                im[name].append(spawner.run([CONVERT, path, *op, "null:"])[0])
         load_after = os.getloadavg()
 
         memory = {}
@@ -376,14 +386,14 @@ def print_inproc(labels, inproc, edits, cmp, head, extra):
 
 
 def print_edits(labels, inproc, im, im_read, cmp, head, extra):
-    base = median(im_read)
-    print(f"\nEdits of the photograph beside ImageMagick's convert (its read of the PPM: "
-          f"{base:.2f}; op only: less that read)\n{'edit':28} {head} {'convert':>8} {'ratio':>6} "
-          f"{'op only':>8} {'ratio':>6}{extra}")
+    reads = {key: median(v) for key, v in im_read.items()}
+    print(f"\nEdits beside ImageMagick's convert on the same picture (its read of the PPM: "
+          f"{reads['photo']:.2f}, 640x480 {reads['vga.ppm']:.2f}; op only: less that read)"
+          f"\n{'edit':28} {head} {'convert':>8} {'ratio':>6} {'op only':>8} {'ratio':>6}{extra}")
     for name, _ in IM_EDITS:
         m = {l: median(inproc[l].get(name, [])) for l in labels}
         whole = median(im[name])
-        op = whole - base
+        op = whole - reads[IM_PICTURE.get(name, "photo")]
         last = m[labels[-1]]
         line = f"{name:28} " + " ".join(f"{m[l]:8.2f}" for l in labels)
         line += f" {whole:8.2f} {ratio(last, whole)} {op:8.2f} "
