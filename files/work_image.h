@@ -44,9 +44,8 @@ void EndProgress(State& s);
 // the file damaged halfway leaves the current picture as it was.
 // The rows reach the file in pieces of this size at multiples of it: a host
 // that caches files in large pages takes such pieces whole, at about half
-// the cost of pieces of a row size. The largest whole number of 4 KB pages
-// one DOS write can take measured a little faster again than 32 KB.
-inline constexpr uint16_t kImageWritePiece = 61440;
+// the cost of pieces of a row size.
+inline constexpr uint16_t kImageWritePiece = 32768;
 struct NewImage {
   int handle = -1;
   WorkFile destination = kBoxImage;  // or kBoxPrevious for an edit's result

@@ -72,7 +72,7 @@ TEST_F(EditPassTest, FullWorkDriveKeepsBothPicturesAndSaysSo) {
       {"Mirror, nothing fits", Mirror, 5, 3, 0},
       {"Mirror, short in the first piece", Mirror, 999, 20, 100},
       {"Blur, the last row short", Blur, 5, 3, 29},
-      {"Blur, only the first piece fits", Blur, 999, 40, kImageWritePiece},
+      {"Blur, only the first piece fits", Blur, 999, 20, 32768},
       {"Flip, the first row short", FlipVertical, 4, 3, 7},
       {"Sharpen, nothing fits", Sharpen, 6, 6, 0},
   };
