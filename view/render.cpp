@@ -4,6 +4,10 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "data/render_tables.h"
 #include "files/image_rows.h"
 #include "view/palette16.h"
@@ -153,27 +157,48 @@ void FetchColumns(State& s, const RenderRequest& q, const RowContext& row, uint8
 // Eight columns a byte in each plane, the leftmost at bit 7; stores past
 // the end of a plane are dropped. Bit k of eight colours, one a byte, is
 // gathered by one multiply: each lands on its own bit of the top byte.
-void StoreColumns(const uint8_t* columns, int width, uint8_t* const planes[], int32_t& offset) {
+void StoreEight(const uint8_t* columns, uint8_t* const plane[], int32_t at) {
   constexpr uint64_t kLowBits = 0x0101010101010101;
   constexpr uint64_t kGather = 0x8040201008040201;
-  uint8_t* const plane0 = planes[0];
-  uint8_t* const plane1 = planes[1];
-  uint8_t* const plane2 = planes[2];
-  uint8_t* const plane3 = planes[3];
-  int32_t at = offset;
-  for (int i = 0; i + 8 <= width; i += 8, ++at) {
-    if (at < 0 || at >= kPlaneSize) continue;
-    uint64_t eight = 0;
-    if constexpr (std::endian::native == std::endian::little) {
-      std::memcpy(&eight, columns + i, sizeof eight);
-    } else {
-      for (int j = 0; j < 8; ++j) eight |= uint64_t{columns[i + j]} << (8 * j);
-    }
-    plane0[at] = static_cast<uint8_t>((eight & kLowBits) * kGather >> 56);
-    plane1[at] = static_cast<uint8_t>((eight >> 1 & kLowBits) * kGather >> 56);
-    plane2[at] = static_cast<uint8_t>((eight >> 2 & kLowBits) * kGather >> 56);
-    plane3[at] = static_cast<uint8_t>((eight >> 3 & kLowBits) * kGather >> 56);
+  if (at < 0 || at >= kPlaneSize) return;
+  uint64_t eight = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&eight, columns, sizeof eight);
+  } else {
+    for (int j = 0; j < 8; ++j) eight |= uint64_t{columns[j]} << (8 * j);
   }
+  for (int k = 0; k < kPlaneCount; ++k)
+    plane[k][at] = static_cast<uint8_t>((eight >> k & kLowBits) * kGather >> 56);
+}
+
+#if defined(__SSE2__)
+// Sixteen columns, two bytes of each plane: the bytes of each half turned
+// round so that the leftmost column lands on bit 7, then bit k of every
+// byte taken by one mask move.
+void StoreSixteen(const uint8_t* columns, uint8_t* const plane[], int32_t at) {
+  __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(columns));
+  v = _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));
+  v = _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, 0x1B), 0x1B);
+  const int bits[kPlaneCount] = {_mm_movemask_epi8(_mm_slli_epi16(v, 7)),
+                                 _mm_movemask_epi8(_mm_slli_epi16(v, 6)),
+                                 _mm_movemask_epi8(_mm_slli_epi16(v, 5)),
+                                 _mm_movemask_epi8(_mm_slli_epi16(v, 4))};
+  for (int k = 0; k < kPlaneCount; ++k) {
+    plane[k][at] = static_cast<uint8_t>(bits[k]);
+    plane[k][at + 1] = static_cast<uint8_t>(bits[k] >> 8);
+  }
+}
+#endif
+
+void StoreColumns(const uint8_t* columns, int width, uint8_t* const planes[], int32_t& offset) {
+  uint8_t* const plane[kPlaneCount] = {planes[0], planes[1], planes[2], planes[3]};
+  int32_t at = offset;
+  int i = 0;
+#if defined(__SSE2__)
+  for (; i + 16 <= width && at >= 0 && at + 1 < kPlaneSize; i += 16, at += 2)
+    StoreSixteen(columns + i, plane, at);
+#endif
+  for (; i + 8 <= width; i += 8, ++at) StoreEight(columns + i, plane, at);
   offset = at;
 }
 
