@@ -3,7 +3,8 @@
 
 Every figure is the median of several rounds. In each round every job runs
 once, in turn, beside its anchor (djpeg, ImageMagick's convert, a static
-hello world), so that both meet the same load. With --compare OTHER_BUILD
+hello world), so that both meet the same load; every other round takes them
+in the reverse order. With --compare OTHER_BUILD
 the same jobs of another build run in the same rounds too, and the figures
 gain a column for it: before and after, side by side.
 """
@@ -295,14 +296,17 @@ def main():
         inproc = {label: {} for label in labels}
         im = {name: [] for name, _ in IM_EDITS}
         im_read = {}
-        for _ in range(args.rounds):
+        for round_ in range(args.rounds):
+            # Every other round in the reverse order: whichever runs first
+            # in a round meets a machine a little different from the next.
+            turn = (lambda seq: list(seq)) if round_ % 2 == 0 else (lambda seq: list(seq)[::-1])
             for title, _, cols in jobs:
-                for column, thunk in cols.items():
+                for column, thunk in turn(cols.items()):
                     ms, _, status = thunk()
                     if status != 0:
                         sys.exit(f"bench: {title} ({column}) ended with status {status}")
                     times[title][column].append(ms)
-            for label, b in builds:
+            for label, b in turn(builds):
                 exes = (["render_bench", "print_bench"] if "inproc" in parts else []) + \
                        (["edit_bench"] if "edits" in parts else [])
                 for exe in exes:
