@@ -1,6 +1,9 @@
 // What the benchmarks need of the host: a directory of their own to map as
 // a drive, and a key source that never waits.
 #pragma once
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -38,17 +41,15 @@ inline void PixelAt(int x, int y, uint8_t rgb[3]) {
 }
 
 // A work drive of its own in the temporary directory, gone at exit, mapped
-// as A: and holding a work image of PixelAt's colours, kSide x kSide
-// unless another size is given.
+// as A: and holding a work image of PixelAt's colours of the size given.
+// Without a size it is kSide x kSide, or the picture of the ZPX file that
+// LMR_BENCH_PICTURE names (bench/run.sh makes one of a photograph), read by
+// the program's own reader.
 class WorkDrive {
  public:
-  explicit WorkDrive(const char* prefix, int width = kSide, int height = kSide)
-      : dir_(MakeBenchDirectory(prefix)), dos_(MapA(dir_), keys_) {
-    s.machine = &machine_;
-    s.dos = &dos_;
-    WritePicture(width, height);
-    s.appFlags = kPictureLoaded;
-  }
+  explicit WorkDrive(const char* prefix)
+      : WorkDrive(prefix, std::getenv("LMR_BENCH_PICTURE"), kSide, kSide) {}
+  WorkDrive(const char* prefix, int width, int height) : WorkDrive(prefix, nullptr, width, height) {}
   ~WorkDrive() {
     std::error_code ignored;
     std::filesystem::remove_all(dir_, ignored);
@@ -57,10 +58,33 @@ class WorkDrive {
   State s;
 
  private:
-  static DriveMap MapA(const std::filesystem::path& dir) {
+  // C: is the directory of the file named; the ZPX reader runs on it.
+  static DriveMap MapA(const std::filesystem::path& dir, const char* zpx) {
     DriveMap map;
     map.drives[0] = {true, dir.string()};
+    if (zpx != nullptr)
+      map.drives[2] = {true, std::filesystem::absolute(zpx).parent_path().string()};
     return map;
+  }
+  WorkDrive(const char* prefix, const char* zpx, int width, int height)
+      : dir_(MakeBenchDirectory(prefix)), dos_(MapA(dir_, zpx), keys_) {
+    s.machine = &machine_;
+    s.dos = &dos_;
+    if (zpx == nullptr) {
+      WritePicture(width, height);
+    } else if (!ReadPicture(zpx)) {
+      std::fprintf(stderr, "bench: %s is not a ZPX picture the program reads\n", zpx);
+      std::exit(2);
+    }
+    s.appFlags = kPictureLoaded;
+  }
+  bool ReadPicture(const char* zpx) {
+    const std::string name = "C:" + std::filesystem::path(zpx).filename().string();
+    if (name.size() >= sizeof s.image.chosenFileName) return false;
+    std::strcpy(s.image.chosenFileName, name.c_str());
+    s.appFlags = kFileChosen;
+    ReadZpx(s);
+    return AnyFlag(s, kFileChosen) && s.image.width > 0;
   }
   void WritePicture(int width, int height) {
     const int handle = dos_.Create(s.workFiles[kBoxImage]);

@@ -1,6 +1,6 @@
 // Cost of showing the work image: a full redraw of a 999 x 999 picture in
-// "B/W Minute" and "16 Color", the colour table build, and one right-arrow
-// scroll. The work image is a real file on a host directory mapped as A:,
+// "B/W Minute" and "16 Color" at every zoom, the colour table build, and
+// one right-arrow scroll at 1:1. The work image is a real file on a host directory mapped as A:,
 // so each figure includes the DOS reads a user's run pays. Google
 // Benchmark reports each figure per call.
 #include <benchmark/benchmark.h>
@@ -31,31 +31,21 @@ void Use(State& s, uint8_t mode) {
   s.view.originRow = 0;
 }
 
-void FullRedrawBw(benchmark::State& state) {
+// Both display modes at every zoom, each factor in twelfths of a pixel
+// (3 is 4:1, 48 is 1:4). A colour table is built by the first call,
+// outside the timing.
+void FullRedrawAt(benchmark::State& state) {
   State& s = Shared().s;
-  Use(s, 0);
-  for (auto _ : state) FullRedraw(s);
-}
-BENCHMARK(FullRedrawBw)->Unit(benchmark::kMillisecond);
-
-// The table is built by the first call, outside the timing.
-void FullRedrawColour(benchmark::State& state) {
-  State& s = Shared().s;
-  Use(s, 1);
+  Use(s, static_cast<uint8_t>(state.range(0)));
+  s.view.zoom = static_cast<uint16_t>(state.range(1));
   s.colour.built = false;
   FullRedraw(s);
   for (auto _ : state) FullRedraw(s);
 }
-BENCHMARK(FullRedrawColour)->Unit(benchmark::kMillisecond);
-
-void FullRedrawAtQuarter(benchmark::State& state) {
-  State& s = Shared().s;
-  Use(s, static_cast<uint8_t>(state.range(0)));
-  s.view.zoom = 48;
-  FullRedraw(s);
-  for (auto _ : state) FullRedraw(s);
-}
-BENCHMARK(FullRedrawAtQuarter)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(FullRedrawAt)
+    ->ArgNames({"mode", "zoom"})
+    ->ArgsProduct({{0, 1}, {3, 4, 6, 12, 24, 36, 48}})
+    ->Unit(benchmark::kMillisecond);
 
 void ColourTableBuild(benchmark::State& state) {
   State& s = Shared().s;

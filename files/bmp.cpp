@@ -1,5 +1,11 @@
 #include "files/bmp.h"
 
+#include <array>
+
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
+
 #include "files/messages.h"
 #include "files/work_image.h"
 #include "ui/dialog.h"
@@ -25,13 +31,97 @@ uint32_t RowBytes(uint32_t width, int bits) {
 
 namespace {
 
-void ConvertFullColour(const RowFormat& f, const uint8_t* in, uint8_t* out) {
-  const int first = f.order == ByteOrder::kBlueFirst ? 2 : 0;
-  for (int x = 0; x < f.width; ++x, in += 3) {
-    const YcColour c = EncodeRgb(in[first], in[1], in[2 - first]);
-    out[2 * x] = c.y;
-    out[2 * x + 1] = static_cast<uint8_t>(ColumnC(c, x));
+// A pair of pixels a turn, Cr taken from the even one and Cb from the odd,
+// the byte order fixed at compile time.
+template <int kRed>
+void ConvertFullColourPairs(int x, int width, const uint8_t* in, uint8_t* out) {
+  constexpr int kBlue = 2 - kRed;
+  in += 3 * x;
+  out += 2 * x;
+  for (; x + 2 <= width; x += 2, in += 6, out += 4) {
+    const YcColour even = EncodeRgb(in[kRed], in[1], in[kBlue]);
+    const YcColour odd = EncodeRgb(in[3 + kRed], in[4], in[3 + kBlue]);
+    out[0] = even.y;
+    out[1] = static_cast<uint8_t>(even.cr);
+    out[2] = odd.y;
+    out[3] = static_cast<uint8_t>(odd.cb);
   }
+  if (x < width) {
+    const YcColour last = EncodeRgb(in[kRed], in[1], in[kBlue]);
+    out[0] = last.y;
+    out[1] = static_cast<uint8_t>(last.cr);
+  }
+}
+
+#if defined(__SSE2__) && defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+
+// The byte shuffle that spreads one colour of pixels 0 to 3 (from the
+// first load) or 4 to 7 (from the second, 8 bytes on) over 16-bit lanes.
+template <int kColour, bool kHigh>
+constexpr std::array<int8_t, 16> Spread() {
+  std::array<int8_t, 16> m{};
+  for (int lane = 0; lane < 8; ++lane) {
+    const bool mine = kHigh ? lane >= 4 : lane < 4;
+    m[2 * lane] = mine ? static_cast<int8_t>(3 * lane + kColour - (kHigh ? 8 : 0)) : int8_t{-128};
+    m[2 * lane + 1] = -128;
+  }
+  return m;
+}
+
+template <int kColour, bool kHigh>
+[[gnu::target("ssse3")]] inline __m128i Lanes(__m128i bytes) {
+  static constexpr std::array<int8_t, 16> kMask = Spread<kColour, kHigh>();
+  return _mm_shuffle_epi8(bytes, _mm_loadu_si128(reinterpret_cast<const __m128i*>(kMask.data())));
+}
+
+template <int kColour>
+[[gnu::target("ssse3")]] inline __m128i Colour(__m128i first, __m128i second) {
+  return _mm_or_si128(Lanes<kColour, false>(first), Lanes<kColour, true>(second));
+}
+
+// Eight pixels a turn in 16-bit lanes, EncodeRgb's sums and shifts exactly
+// (the weighted sum stays below 65536), from two overlapping 16-byte loads
+// of the 24 bytes; the rest as pairs.
+template <int kRed>
+[[gnu::target("ssse3")]] void ConvertFullColourLanes(int width, const uint8_t* in, uint8_t* out) {
+  constexpr int kBlue = 2 - kRed;
+  const __m128i evenLanes = _mm_set1_epi32(0xFFFF);
+  int x = 0;
+  for (; x + 8 <= width; x += 8) {
+    const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 3 * x));
+    const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 3 * x + 8));
+    const __m128i r = Colour<kRed>(first, second);
+    const __m128i g = Colour<1>(first, second);
+    const __m128i b = Colour<kBlue>(first, second);
+    const __m128i sum = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(r, _mm_set1_epi16(77)),
+                                                    _mm_mullo_epi16(g, _mm_set1_epi16(151))),
+                                      _mm_mullo_epi16(b, _mm_set1_epi16(28)));
+    const __m128i y = _mm_srli_epi16(sum, 8);
+    const __m128i cr = _mm_srai_epi16(_mm_sub_epi16(r, y), 1);
+    const __m128i cb = _mm_srai_epi16(_mm_sub_epi16(b, y), 1);
+    const __m128i c = _mm_or_si128(_mm_and_si128(cr, evenLanes), _mm_andnot_si128(evenLanes, cb));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * x),
+                     _mm_or_si128(y, _mm_slli_epi16(c, 8)));
+  }
+  ConvertFullColourPairs<kRed>(x, width, in, out);
+}
+
+const bool kHasSsse3 = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("ssse3") != 0;
+}();
+
+#endif
+
+template <int kRed>
+void ConvertFullColour(int width, const uint8_t* in, uint8_t* out) {
+#if defined(__SSE2__) && defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+  if (kHasSsse3) {
+    ConvertFullColourLanes<kRed>(width, in, out);
+    return;
+  }
+#endif
+  ConvertFullColourPairs<kRed>(0, width, in, out);
 }
 
 // 4-bit pixels: the high half of each byte is the even column.
@@ -53,8 +143,10 @@ void ConvertIndexed(const RowFormat& f, const PaletteStore& p, const uint8_t* in
 
 void ConvertRow(const RowFormat& format, const PaletteStore& palette, const uint8_t* fileRow,
                 uint8_t* pairs) {
-  if (format.bits == 24)
-    ConvertFullColour(format, fileRow, pairs);
+  if (format.bits == 24 && format.order == ByteOrder::kBlueFirst)
+    ConvertFullColour<2>(format.width, fileRow, pairs);
+  else if (format.bits == 24)
+    ConvertFullColour<0>(format.width, fileRow, pairs);
   else
     ConvertIndexed(format, palette, fileRow, pairs);
 }

@@ -5,6 +5,7 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 #include "data/jpeg_tables.h"
@@ -235,6 +236,128 @@ void InverseDct(const int16_t coefficients[64], int16_t samples[64]) {
 }
 
 #endif
+
+// --- Two blocks at once with AVX2 ------------------------------------------
+// The SSE2 transform's operations on 256-bit registers, one block in each
+// 128-bit half: every instruction used works on the halves apart, so each
+// block meets exactly what InverseDct does to it.
+
+#if defined(__SSE2__) && defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+
+namespace {
+
+struct Pair256 {
+  __m256i lo, hi;
+};
+
+[[gnu::target("avx2")]] inline __m256i Weights256(int32_t wa, int32_t wb) {
+  return _mm256_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(wa & 0xFFFF) |
+                                                static_cast<uint32_t>(wb) << 16));
+}
+[[gnu::target("avx2")]] inline __m256i Round256(const Pair256& p) {
+  return _mm256_packs_epi32(_mm256_srai_epi32(_mm256_slli_epi32(p.lo, 8), 17),
+                            _mm256_srai_epi32(_mm256_slli_epi32(p.hi, 8), 17));
+}
+[[gnu::target("avx2")]] inline Pair256 Interleave256(__m256i a, __m256i b) {
+  return {_mm256_unpacklo_epi16(a, b), _mm256_unpackhi_epi16(a, b)};
+}
+[[gnu::target("avx2")]] inline Pair256 Madd256(const Pair256& p, __m256i w) {
+  return {_mm256_madd_epi16(p.lo, w), _mm256_madd_epi16(p.hi, w)};
+}
+[[gnu::target("avx2")]] inline Pair256 Add256(const Pair256& a, const Pair256& b) {
+  return {_mm256_add_epi32(a.lo, b.lo), _mm256_add_epi32(a.hi, b.hi)};
+}
+[[gnu::target("avx2")]] inline Pair256 Sub256(const Pair256& a, const Pair256& b) {
+  return {_mm256_sub_epi32(a.lo, b.lo), _mm256_sub_epi32(a.hi, b.hi)};
+}
+
+// LanesN<8>, term for term.
+[[gnu::target("avx2")]] inline void Lanes256(const __m256i (&x)[8], __m256i (&out)[8]) {
+  const Pair256 x04 = Interleave256(x[0], x[4]);
+  const Pair256 x26 = Interleave256(x[2], x[6]);
+  const Pair256 x13 = Interleave256(x[1], x[3]);
+  const Pair256 x57 = Interleave256(x[5], x[7]);
+  const __m256i bias = _mm256_set1_epi32(256);
+  const Pair256 p = Add256(Madd256(x04, Weights256(c0, c0)), {bias, bias});
+  const Pair256 q = Add256(Madd256(x04, Weights256(c0, -c0)), {bias, bias});
+  const Pair256 r = Madd256(x26, Weights256(c2, c6));
+  const Pair256 t = Madd256(x26, Weights256(c6, -c2));
+  const Pair256 o0 = Add256(Madd256(x13, Weights256(c1, c3)), Madd256(x57, Weights256(c5, c7)));
+  const Pair256 o1 = Add256(Madd256(x13, Weights256(c3, -c7)), Madd256(x57, Weights256(-c1, -c5)));
+  const Pair256 o2 = Add256(Madd256(x13, Weights256(c5, -c1)), Madd256(x57, Weights256(c7, c3)));
+  const Pair256 o3 = Add256(Madd256(x13, Weights256(c7, -c5)), Madd256(x57, Weights256(c3, -c1)));
+  const Pair256 pr = Add256(p, r), ps = Sub256(p, r), qt = Add256(q, t), qs = Sub256(q, t);
+  out[0] = Round256(Add256(pr, o0));
+  out[1] = Round256(Add256(qt, o1));
+  out[2] = Round256(Add256(qs, o2));
+  out[3] = Round256(Add256(ps, o3));
+  out[4] = Round256(Sub256(ps, o3));
+  out[5] = Round256(Sub256(qs, o2));
+  out[6] = Round256(Sub256(qt, o1));
+  out[7] = Round256(Sub256(pr, o0));
+}
+
+[[gnu::target("avx2")]] inline void Transpose256(const __m256i (&in)[8], __m256i (&out)[8]) {
+  __m256i a[8];
+  __m256i b[8];
+  for (int i = 0; i < 4; ++i) {
+    a[2 * i] = _mm256_unpacklo_epi16(in[2 * i], in[2 * i + 1]);
+    a[2 * i + 1] = _mm256_unpackhi_epi16(in[2 * i], in[2 * i + 1]);
+  }
+  for (int i = 0; i < 2; ++i) {
+    b[4 * i] = _mm256_unpacklo_epi32(a[4 * i], a[4 * i + 2]);
+    b[4 * i + 1] = _mm256_unpackhi_epi32(a[4 * i], a[4 * i + 2]);
+    b[4 * i + 2] = _mm256_unpacklo_epi32(a[4 * i + 1], a[4 * i + 3]);
+    b[4 * i + 3] = _mm256_unpackhi_epi32(a[4 * i + 1], a[4 * i + 3]);
+  }
+  for (int i = 0; i < 4; ++i) {
+    out[2 * i] = _mm256_unpacklo_epi64(b[i], b[i + 4]);
+    out[2 * i + 1] = _mm256_unpackhi_epi64(b[i], b[i + 4]);
+  }
+}
+
+[[gnu::target("avx2")]] void InverseDctTwo(const int16_t* a, const int16_t* b, int16_t* samplesA,
+                            int16_t* samplesB) {
+  __m256i x[8];
+  __m256i y[8];
+  for (int k = 0; k < 8; ++k)
+    x[k] = _mm256_set_m128i(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 8 * k)),
+                            _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + 8 * k)));
+  Lanes256(x, y);
+  Transpose256(y, x);
+  Lanes256(x, y);
+  Transpose256(y, x);
+  for (int k = 0; k < 8; ++k) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(samplesA + 8 * k), _mm256_castsi256_si128(x[k]));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(samplesB + 8 * k),
+                     _mm256_extracti128_si256(x[k], 1));
+  }
+}
+
+const bool kHasAvx2 = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") != 0;
+}();
+
+}  // namespace
+
+bool InverseDctPairAvx2(const int16_t* a, const int16_t* b, int16_t* samplesA, int16_t* samplesB) {
+  if (!kHasAvx2) return false;
+  InverseDctTwo(a, b, samplesA, samplesB);
+  return true;
+}
+
+#else
+
+bool InverseDctPairAvx2(const int16_t*, const int16_t*, int16_t*, int16_t*) { return false; }
+
+#endif
+
+void InverseDctPair(const int16_t* a, const int16_t* b, int16_t* samplesA, int16_t* samplesB) {
+  if (InverseDctPairAvx2(a, b, samplesA, samplesB)) return;
+  InverseDct(a, samplesA);
+  InverseDct(b, samplesB);
+}
 
 namespace {
 

@@ -3,6 +3,11 @@
 // Y/C pairs of the strip buffer.
 #pragma once
 #include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "ui/layout.h"
 
@@ -13,6 +18,18 @@ namespace lmr {
 inline constexpr int kStripRows = 16;
 inline constexpr int kStripStride = kRowBufferBytes;
 inline constexpr int kStripBytes = kStripRows * kStripStride;
+
+// Zeroes a block of coefficients, with vector stores where there are
+// any: the compiler's string store for it costs more than the decoding of
+// a typical block's codes.
+inline void ClearBlock(int16_t block[64]) {
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  for (int i = 0; i < 64; i += 8) _mm_storeu_si128(reinterpret_cast<__m128i*>(block + i), zero);
+#else
+  std::memset(block, 0, 64 * sizeof block[0]);
+#endif
+}
 
 // Each coefficient that is not 0 is multiplied by the table's value at the
 // same position; the product's low 16 bits are kept as a signed value.
@@ -26,6 +43,12 @@ void InverseDct(const int16_t coefficients[64], int16_t samples[64]);
 // The same without vector instructions; InverseDct uses it where SSE2 is
 // missing.
 void InverseDctPortable(const int16_t coefficients[64], int16_t samples[64]);
+
+// InverseDct of two blocks; both at once where the processor has AVX2.
+void InverseDctPair(const int16_t* a, const int16_t* b, int16_t* samplesA, int16_t* samplesB);
+// The AVX2 form alone: false, and nothing done, where the processor or the
+// build lacks it.
+bool InverseDctPairAvx2(const int16_t* a, const int16_t* b, int16_t* samplesA, int16_t* samplesB);
 
 // What InverseDct gives for a block whose only coefficient is the DC.
 void FlatBlock(int16_t dc, int16_t samples[64]);

@@ -269,29 +269,63 @@ int McuRows(const ScanLayout& layout) {
 
 namespace {
 
+// One MCU's coefficient blocks, all decoded before any is transformed so
+// that the transform can take two at a time.
+struct McuBlocks {
+  int16_t coefficients[6][64];
+  int16_t* samples[6];
+  int last[6];
+  int count = 0;
+};
+
 [[gnu::always_inline]] inline bool DecodeInto(EntropyInput& in, const ComponentTables& t,
-                                              int16_t& predictor, int16_t samples[64]) {
+                                              int16_t& predictor, int16_t samples[64],
+                                              McuBlocks& blocks) {
   TopUpInput(in);
-  int16_t block[64] = {};
-  const int last = DecodeBlock(in, t, predictor, block);
-  if (last < 0) return false;
-  if (last == 0)
-    FlatBlock(block[0], samples);
-  else
-    InverseDct(block, samples);
-  return true;
+  const int b = blocks.count++;
+  int16_t* block = blocks.coefficients[b];
+  ClearBlock(block);
+  blocks.samples[b] = samples;
+  blocks.last[b] = DecodeBlock(in, t, predictor, block);
+  return blocks.last[b] >= 0;
+}
+
+// A block of DC alone is flat; the others go through the transform in twos.
+void Transform(McuBlocks& blocks) {
+  int waiting = -1;
+  for (int b = 0; b < blocks.count; ++b) {
+    if (blocks.last[b] == 0) {
+      FlatBlock(blocks.coefficients[b][0], blocks.samples[b]);
+    } else if (waiting < 0) {
+      waiting = b;
+    } else {
+      InverseDctPair(blocks.coefficients[waiting], blocks.coefficients[b], blocks.samples[waiting],
+                     blocks.samples[b]);
+      waiting = -1;
+    }
+  }
+  if (waiting >= 0) InverseDct(blocks.coefficients[waiting], blocks.samples[waiting]);
 }
 
 template <bool kGrey>
 bool DecodeMcu(EntropyInput& in, const ScanLayout& layout, int16_t (&predictors)[3],
                McuSamples& mcu) {
-  if (kGrey)
-    return DecodeInto(in, layout.components[0], predictors[0], mcu.luma[0]) && !ReadPastData(in);
-  const int blocks = layout.h * layout.v;
-  for (int b = 0; b < blocks; ++b)
-    if (!DecodeInto(in, layout.components[0], predictors[0], mcu.luma[b])) return false;
-  return DecodeInto(in, layout.components[1], predictors[1], mcu.cb) &&
-         DecodeInto(in, layout.components[2], predictors[2], mcu.cr) && !ReadPastData(in);
+  McuBlocks blocks;
+  if (kGrey) {
+    if (!DecodeInto(in, layout.components[0], predictors[0], mcu.luma[0], blocks) ||
+        ReadPastData(in))
+      return false;
+    Transform(blocks);
+    return true;
+  }
+  const int luma = layout.h * layout.v;
+  for (int b = 0; b < luma; ++b)
+    if (!DecodeInto(in, layout.components[0], predictors[0], mcu.luma[b], blocks)) return false;
+  if (!DecodeInto(in, layout.components[1], predictors[1], mcu.cb, blocks) ||
+      !DecodeInto(in, layout.components[2], predictors[2], mcu.cr, blocks) || ReadPastData(in))
+    return false;
+  Transform(blocks);
+  return true;
 }
 
 // Every `interval` MCUs a restart marker, numbered on from 0, and the

@@ -40,14 +40,6 @@ void Refuse(State& s, const TextList& message) {
   EndProgress(s);
 }
 
-// Half of a - b, as the 8-bit subtraction with borrow and the rotate right
-// through carry give it: exactly the floor of half, -128 to 127.
-int8_t HalfDifference(uint8_t a, uint8_t b) {
-  const uint8_t difference = static_cast<uint8_t>(a - b);
-  const uint8_t borrow = a < b ? 0x80 : 0x00;
-  return static_cast<int8_t>(borrow | difference >> 1);
-}
-
 uint16_t Be16(const uint8_t* at) { return static_cast<uint16_t>(at[0] << 8 | at[1]); }
 
 void PutBe16(uint8_t* at, uint16_t v) {
@@ -56,12 +48,6 @@ void PutBe16(uint8_t* at, uint16_t v) {
 }
 
 }  // namespace
-
-YcColour EncodeRgb(uint8_t r, uint8_t g, uint8_t b) {
-  const uint16_t sum = static_cast<uint16_t>(77 * r + 151 * g + 28 * b);
-  const uint8_t y = static_cast<uint8_t>(sum >> 8);
-  return {y, HalfDifference(r, y), HalfDifference(b, y)};
-}
 
 // k of 0 (fewer than 16 rows, or a multiple of 256 after the modulo) stands
 // for 256, whose step is 0: the bar does not grow and nothing divides by 0.

@@ -14,7 +14,13 @@ struct YcColour {
   int8_t cr;
   int8_t cb;
 };
-YcColour EncodeRgb(uint8_t r, uint8_t g, uint8_t b);
+// Inline, as the readers call it for every pixel.
+constexpr YcColour EncodeRgb(uint8_t r, uint8_t g, uint8_t b) {
+  const auto y = static_cast<uint8_t>((77 * r + 151 * g + 28 * b) >> 8);
+  // The floor of half the difference, -128 to 127: what the 8-bit
+  // subtraction with borrow and the rotate right through carry give.
+  return {y, static_cast<int8_t>((r - y) >> 1), static_cast<int8_t>((b - y) >> 1)};
+}
 // The C byte a pixel of that colour stores at the given column: Cr at even
 // columns, Cb at odd.
 inline int8_t ColumnC(const YcColour& c, int column) { return (column & 1) ? c.cb : c.cr; }

@@ -24,6 +24,11 @@ namespace {
 
 using lmr::Env;
 
+// Built by the compiler: a value-initialised State on the heap would be
+// written whole at start-up, while here only the pages the run touches are
+// ever read in.
+constinit lmr::State gState;
+
 bool WantWindow() {
   if (const char* video = Env("LMR_VIDEO")) return std::strcmp(video, "sdl") == 0;
   if (Env("LMR_SCRIPT")) return false;
@@ -47,7 +52,7 @@ int RunHeadless(const std::string& tail) {
     };
   }
   lmr::HostDos dos(lmr::DriveMapFromEnvironment(), *machine);
-  return lmr::LumoraMain(*machine, dos, tail.c_str());
+  return lmr::LumoraMain(gState, *machine, dos, tail.c_str());
 }
 
 // Beside the executable, wherever that was started from; never looked up

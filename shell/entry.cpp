@@ -116,7 +116,10 @@ void QuitProgram(State& s) {
 
 int LumoraMain(Machine& machine, Dos& dos, const char* tail) {
   auto state = std::make_unique<State>();
-  State& s = *state;
+  return LumoraMain(*state, machine, dos, tail);
+}
+
+int LumoraMain(State& s, Machine& machine, Dos& dos, const char* tail) {
   s.machine = &machine;
   s.dos = &dos;
   if (!CheckCommandLine(s, tail)) return 0;

@@ -10,6 +10,10 @@ namespace lmr {
 // argument preceded by one space; empty without arguments). Returns the
 // exit code, 0 in every case the program itself decides.
 int LumoraMain(Machine& machine, Dos& dos, const char* tail);
+// The same on a State as constructed and never used, which the run takes
+// over: a process that runs the program once can keep it in static
+// storage, where pages cost nothing until they are touched.
+int LumoraMain(State& fresh, Machine& machine, Dos& dos, const char* tail);
 
 // Reads the command tail into the work drive and option. False, with the
 // message printed, when the program must stop before touching the screen.

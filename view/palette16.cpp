@@ -1,7 +1,13 @@
 #include "view/palette16.h"
 
+#include <cstring>
+
 #include "files/image_rows.h"
 #include "ui/draw.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace lmr {
 namespace {
@@ -292,6 +298,162 @@ uint8_t MapPixel(ColourState& c, uint8_t y, int8_t cr, int8_t cb) {
   }
   if (c.errorIndex < 0xFFFF) ++c.errorIndex;
   return k;
+}
+
+void StartDiffusionBatch(DiffusionBatch& b, int pixels) {
+  b.rows = 0;
+  b.pixels = pixels;
+  const size_t bytes = static_cast<size_t>(pixels + kDiffusionRows) * kDiffusionRows;
+  std::memset(b.y, 0, bytes);
+  std::memset(b.cr, 0, bytes);
+  std::memset(b.cb, 0, bytes);
+}
+
+namespace {
+
+// The definition: each row on its own, pixel after pixel.
+[[maybe_unused]] void MapRowsInTurn(ColourState& c, DiffusionBatch& b) {
+  for (int k = 0; k < b.rows; ++k) {
+    StartDiffusionRow(c);
+    for (int j = 0; j < b.pixels; ++j)
+      b.colour[j + k][k] = MapPixel(c, b.y[j + k][k], b.cr[j + k][k], b.cb[j + k][k]);
+  }
+}
+
+#if defined(__SSE2__)
+
+// One 16-bit lane a row, Y, V and U in three registers. Every sum stays
+// far inside 16 bits (inputs of a byte, errors below 80 and their shares),
+// so the wrapping adds give MapPixel's values. At step t row k maps its
+// pixel t - k; its error for the row below is in its lane at the end of the
+// step, where row k + 1 takes it at step t + 1 by a shift of one lane. Row
+// 0 takes the error row, and the last row's errors go back to it. Lanes
+// without a pixel at a step compute what nobody reads, except that a row
+// must start with nothing carried: lanes not yet started are cleared.
+struct Lanes {
+  __m128i y, v, u;
+};
+
+Lanes Inputs(const DiffusionBatch& b, int t) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i y = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(b.y[t]));
+  const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(b.cr[t]));
+  const __m128i u = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(b.cb[t]));
+  return {_mm_unpacklo_epi8(y, zero), _mm_srai_epi16(_mm_unpacklo_epi8(v, v), 8),
+          _mm_srai_epi16(_mm_unpacklo_epi8(u, u), 8)};
+}
+
+// The cells of the limited sums, as CellOf gives them.
+__m128i Cells(const Lanes& sum) {
+  const __m128i nibble = _mm_set1_epi16(0xF0);
+  const __m128i y = _mm_min_epi16(_mm_max_epi16(sum.y, _mm_setzero_si128()), _mm_set1_epi16(255));
+  const __m128i v = _mm_min_epi16(_mm_max_epi16(sum.v, _mm_set1_epi16(-128)), _mm_set1_epi16(127));
+  const __m128i u = _mm_min_epi16(_mm_max_epi16(sum.u, _mm_set1_epi16(-128)), _mm_set1_epi16(127));
+  return _mm_or_si128(_mm_or_si128(_mm_slli_epi16(_mm_and_si128(y, nibble), 4),
+                                   _mm_and_si128(v, nibble)),
+                      _mm_srli_epi16(_mm_and_si128(u, nibble), 4));
+}
+
+// Each lane's entry from the table and its reference, lanes gathered from
+// four-word rows (Y, V, U, 0) by unpacking.
+Lanes References(const ColourState& c, const int16_t refs[][4], __m128i cells, uint8_t* colours) {
+  alignas(16) int16_t cell[kDiffusionRows];
+  _mm_store_si128(reinterpret_cast<__m128i*>(cell), cells);
+  __m128i r[kDiffusionRows];
+  for (int lane = 0; lane < kDiffusionRows; ++lane) {
+    const uint8_t k = c.table[static_cast<uint16_t>(cell[lane])];
+    colours[lane] = k;
+    r[lane] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(refs[k]));
+  }
+  const __m128i a01 = _mm_unpacklo_epi16(r[0], r[1]);
+  const __m128i a23 = _mm_unpacklo_epi16(r[2], r[3]);
+  const __m128i a45 = _mm_unpacklo_epi16(r[4], r[5]);
+  const __m128i a67 = _mm_unpacklo_epi16(r[6], r[7]);
+  const __m128i yv03 = _mm_unpacklo_epi32(a01, a23);
+  const __m128i u03 = _mm_unpackhi_epi32(a01, a23);
+  const __m128i yv47 = _mm_unpacklo_epi32(a45, a67);
+  const __m128i u47 = _mm_unpackhi_epi32(a45, a67);
+  return {_mm_unpacklo_epi64(yv03, yv47), _mm_unpackhi_epi64(yv03, yv47),
+          _mm_unpacklo_epi64(u03, u47)};
+}
+
+// The error as MapPixel keeps it: dropped from 80 on either side.
+__m128i Kept(__m128i sum, __m128i reference) {
+  const __m128i e = _mm_sub_epi16(sum, reference);
+  const __m128i inside = _mm_and_si128(_mm_cmpgt_epi16(e, _mm_set1_epi16(-81)),
+                                       _mm_cmplt_epi16(e, _mm_set1_epi16(80)));
+  return _mm_and_si128(e, inside);
+}
+
+// Row k's share from above is row k - 1's, one lane down; row 0's the
+// error row's.
+__m128i Above(__m128i below, int16_t errorRow) {
+  return _mm_insert_epi16(_mm_slli_si128(below, 2), errorRow, 0);
+}
+
+int16_t Lane(__m128i v, int lane) {
+  alignas(16) int16_t words[kDiffusionRows];
+  _mm_store_si128(reinterpret_cast<__m128i*>(words), v);
+  return words[lane];
+}
+
+void MapRowsSideBySide(ColourState& c, DiffusionBatch& b) {
+  const int n = b.pixels;
+  const int last = b.rows - 1;
+  alignas(16) int16_t refs[kColourEntries][4] = {};
+  for (int k = 0; k < kColourEntries; ++k)
+    for (int i = 0; i < 3; ++i) refs[k][i] = c.reference[k][i];
+  const __m128i laneIndex = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
+  const __m128i zero = _mm_setzero_si128();
+  Lanes carry = {zero, zero, zero}, quarter = {zero, zero, zero}, below = {zero, zero, zero};
+  for (int t = 0; t < n + last; ++t) {
+    const int16_t* up = t < n ? c.errorRow[t] : nullptr;
+    const Lanes in = Inputs(b, t);
+    const Lanes sum = {_mm_add_epi16(_mm_add_epi16(in.y, Above(below.y, up ? up[0] : 0)), carry.y),
+                       _mm_add_epi16(_mm_add_epi16(in.v, Above(below.v, up ? up[1] : 0)), carry.v),
+                       _mm_add_epi16(_mm_add_epi16(in.u, Above(below.u, up ? up[2] : 0)), carry.u)};
+    const Lanes ref = References(c, refs, Cells(sum), b.colour[t]);
+    const Lanes e = {Kept(sum.y, ref.y), Kept(sum.v, ref.v), Kept(sum.u, ref.u)};
+    const Lanes q = {_mm_srai_epi16(e.y, 2), _mm_srai_epi16(e.v, 2), _mm_srai_epi16(e.u, 2)};
+    const Lanes d = {_mm_add_epi16(q.y, _mm_srai_epi16(q.y, 1)),
+                     _mm_add_epi16(q.v, _mm_srai_epi16(q.v, 1)),
+                     _mm_add_epi16(q.u, _mm_srai_epi16(q.u, 1))};
+    below = {_mm_add_epi16(d.y, quarter.y), _mm_add_epi16(d.v, quarter.v),
+             _mm_add_epi16(d.u, quarter.u)};
+    const __m128i started = _mm_cmplt_epi16(laneIndex, _mm_set1_epi16(static_cast<int16_t>(t + 1)));
+    carry = {_mm_and_si128(d.y, started), _mm_and_si128(d.v, started), _mm_and_si128(d.u, started)};
+    quarter = {_mm_and_si128(q.y, started), _mm_and_si128(q.v, started),
+               _mm_and_si128(q.u, started)};
+    if (t < last) continue;
+    int16_t* out = c.errorRow[t - last];
+    out[0] = Lane(below.y, last);
+    out[1] = Lane(below.v, last);
+    out[2] = Lane(below.u, last);
+  }
+  // What the last row leaves, as MapPixel would have left it.
+  StartDiffusionRow(c);
+  if (n == 0) return;
+  c.carry[0] = Lane(carry.y, last);
+  c.carry[1] = Lane(carry.v, last);
+  c.carry[2] = Lane(carry.u, last);
+  c.previousQ[0] = Lane(quarter.y, last);
+  c.previousQ[1] = Lane(quarter.v, last);
+  c.previousQ[2] = Lane(quarter.u, last);
+  c.errorIndex = static_cast<uint16_t>(n);
+}
+
+#endif
+
+}  // namespace
+
+void MapRows(ColourState& c, DiffusionBatch& b) {
+#if defined(__SSE2__)
+  if (b.rows > 0 && b.pixels <= kErrorRowLength) {
+    MapRowsSideBySide(c, b);
+    return;
+  }
+#endif
+  MapRowsInTurn(c, b);
 }
 
 }  // namespace lmr

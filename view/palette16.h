@@ -48,4 +48,24 @@ void StartDiffusionRow(ColourState& c);
 // passed on along the row and to the row below.
 uint8_t MapPixel(ColourState& c, uint8_t y, int8_t cr, int8_t cb);
 
+// Successive rows of the same number of fetched pixels, mapped at once.
+// Row k needs of row k - 1 only the error of the pixel above, so the rows
+// run side by side, each one pixel behind the row before it; the layout
+// follows: pixel j of row k is at [j + k][k].
+inline constexpr int kDiffusionRows = 8;
+inline constexpr int kDiffusionSteps = kErrorRowLength + kDiffusionRows;
+struct DiffusionBatch {
+  int rows = 0;    // 1 to kDiffusionRows
+  int pixels = 0;  // a row's, 0 to kErrorRowLength
+  uint8_t y[kDiffusionSteps][kDiffusionRows];
+  int8_t cr[kDiffusionSteps][kDiffusionRows];
+  int8_t cb[kDiffusionSteps][kDiffusionRows];
+  uint8_t colour[kDiffusionSteps][kDiffusionRows];  // the result
+};
+// Clears the places no pixel fills, for a batch of `pixels` a row.
+void StartDiffusionBatch(DiffusionBatch& b, int pixels);
+// Gives each pixel of the batch's rows, in order, what StartDiffusionRow
+// and MapPixel a pixel would, leaving the colour state as they would.
+void MapRows(ColourState& c, DiffusionBatch& b);
+
 }  // namespace lmr

@@ -1,6 +1,12 @@
 #include "view/render.h"
 
 #include <array>
+#include <bit>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "data/render_tables.h"
 #include "files/image_rows.h"
@@ -23,6 +29,7 @@ struct RowSource {
 // What the columns of one screen row need.
 struct RowContext {
   const uint8_t* dither = nullptr;
+  int width = 0;  // of the request, at most a screen row
   uint32_t valid = 0;
   uint16_t step = 1;
   bool colour = false;
@@ -44,77 +51,278 @@ void ReadRows(State& s, RowSource& src) {
   for (uint16_t i = 0; i < src.reads; ++i) ReadImageRow(s, src.rows, s.rowBuffer);
 }
 
-uint8_t GreyColour(uint8_t y, uint8_t dither) {
+constexpr uint8_t GreyColour(uint8_t y, uint8_t dither) {
   const int v = kGreyCurve[y] + dither;
   return static_cast<uint8_t>((v > kGreyCeiling ? kGreyCeiling : v) >> 4);
 }
 
-// Groups are pairs of the buffer, not of the image, so an odd source
-// column finds Cr in the second member: Cr always comes from the member at
-// an even image column.
-uint8_t MappedColour(State& s, const RowContext& row, uint32_t p) {
-  const uint32_t group = p & ~1u;
-  const auto first = static_cast<int8_t>(s.rowBuffer[2 * group + 1]);
-  const auto second = static_cast<int8_t>(s.rowBuffer[2 * group + 3]);
-  const int8_t cr = row.oddSource ? second : first;
-  const int8_t cb = row.oddSource ? first : second;
-  return MapPixel(s.colour, s.rowBuffer[2 * p], cr, cb);
-}
-
-// A colour spread over four bytes, one a plane, each holding that plane's
-// bit at bit 0; shifting such words left gathers eight pixels per byte.
-constexpr uint32_t Spread(int colour) {
-  uint32_t w = 0;
-  for (int k = 0; k < kPlaneCount; ++k) w |= static_cast<uint32_t>(colour >> k & 1) << (8 * k);
-  return w;
-}
-constexpr auto kSpread = [] {
-  std::array<uint32_t, 16> t{};
-  for (int c = 0; c < 16; ++c) t[c] = Spread(c);
+// GreyColour of every Y under each dither value, looked up in the row.
+constexpr auto kGreyLevels = [] {
+  std::array<std::array<uint8_t, 256>, 16> t{};
+  for (int d = 0; d < 16; ++d)
+    for (int y = 0; y < 256; ++y)
+      t[d][y] = GreyColour(static_cast<uint8_t>(y), static_cast<uint8_t>(d));
   return t;
 }();
 
-template <bool kColour>
-uint8_t FetchColour(State& s, const RowContext& row, uint32_t p, uint16_t c) {
-  if (p >= row.valid) return kOutsideColour;
-  if constexpr (kColour) return MappedColour(s, row, p);
-  return GreyColour(s.rowBuffer[2 * p], row.dither[c & 3]);
+// Groups are pairs of the buffer, not of the image, so an odd source
+// column finds Cr in the second member: Cr always comes from the member at
+// an even image column.
+struct SourcePixel {
+  uint8_t y;
+  int8_t cr, cb;
+};
+SourcePixel PixelAt(const State& s, const RowContext& row, uint32_t p) {
+  const uint32_t group = p & ~1u;
+  const auto first = static_cast<int8_t>(s.rowBuffer[2 * group + 1]);
+  const auto second = static_cast<int8_t>(s.rowBuffer[2 * group + 3]);
+  return {s.rowBuffer[2 * p], row.oddSource ? second : first, row.oddSource ? first : second};
 }
 
-// Columns enter the four plane accumulators at bit 0; every eighth column
-// stores them. Stores past the end of a plane are dropped.
+uint8_t MappedColour(State& s, const RowContext& row, uint32_t p) {
+  const SourcePixel pixel = PixelAt(s, row, p);
+  return MapPixel(s.colour, pixel.y, pixel.cr, pixel.cb);
+}
+
+// Columns from 1:1 down each fetch a pixel, `step` source pixels apart:
+// those inside the valid pixels, the first `inside` ones, take the grey of
+// their dither cell; the dither column is that of the columns still to
+// draw, so four columns in a row take the four cells in a fixed order.
+void GreyColumns(const State& s, const RowContext& row, int inside, uint8_t* columns) {
+  const int width = row.width;
+  const uint32_t step = row.step;
+  const uint8_t* const pixels = s.rowBuffer;
+  const uint8_t* const grey0 = kGreyLevels[row.dither[width & 3]].data();
+  const uint8_t* const grey1 = kGreyLevels[row.dither[(width - 1) & 3]].data();
+  const uint8_t* const grey2 = kGreyLevels[row.dither[(width - 2) & 3]].data();
+  const uint8_t* const grey3 = kGreyLevels[row.dither[(width - 3) & 3]].data();
+  int i = 0;
+  uint32_t p = 0;
+  const uint32_t apart = 2 * step;  // bytes from one fetched pixel to the next
+  for (; i + 8 <= inside; i += 8, p += 8 * step) {
+    const uint8_t* y = pixels + 2 * p;
+    columns[i] = grey0[y[0]];
+    columns[i + 1] = grey1[y[apart]];
+    columns[i + 2] = grey2[y[2 * apart]];
+    columns[i + 3] = grey3[y[3 * apart]];
+    columns[i + 4] = grey0[y[4 * apart]];
+    columns[i + 5] = grey1[y[5 * apart]];
+    columns[i + 6] = grey2[y[6 * apart]];
+    columns[i + 7] = grey3[y[7 * apart]];
+  }
+  for (; i < inside; ++i, p += step)
+    columns[i] = kGreyLevels[row.dither[(width - i) & 3]][pixels[2 * p]];
+}
+
+// A colour for each column of the row, left to right. A column whose
+// accumulator reaches a whole pixel fetches the next source pixel, the
+// others repeat the last. From 1:1 down every column fetches, so that case
+// skips the accumulator.
 template <bool kColour>
-void DrawRow(State& s, const RenderRequest& q, const RowContext& row, uint8_t* const planes[],
-             int32_t& offset) {
-  uint32_t bits = 0;
-  int gathered = 0;
-  uint16_t accumulator = kUnit;
+void FetchColumns(State& s, const RenderRequest& q, const RowContext& row, uint8_t* columns) {
+  const int width = row.width;
+  const uint32_t step = row.step;
+  if (q.zoom >= kUnit) {
+    const uint32_t fetched = (row.valid + step - 1) / step;
+    const int inside = fetched < static_cast<uint32_t>(width) ? static_cast<int>(fetched) : width;
+    if constexpr (kColour) {
+      for (int i = 0; i < inside; ++i) columns[i] = MappedColour(s, row, i * step);
+    } else {
+      GreyColumns(s, row, inside, columns);
+    }
+    for (int i = inside; i < width; ++i) columns[i] = kOutsideColour;
+    return;
+  }
+  const int zoom = q.zoom;
+  int accumulator = kUnit;
   uint32_t p = 0;
   uint8_t colour = 0;
-  for (uint16_t c = q.width; c > 0; --c) {
-    accumulator = static_cast<uint16_t>(accumulator + q.zoom);
+  for (int i = 0; i < width; ++i) {
+    accumulator += zoom;
     if (accumulator >= kUnit) {
       accumulator = 0;
-      colour = FetchColour<kColour>(s, row, p, c);
-      p += row.step;
+      if (p >= row.valid) {
+        colour = kOutsideColour;
+      } else if constexpr (kColour) {
+        colour = MappedColour(s, row, p);
+      } else {
+        colour = kGreyLevels[row.dither[(width - i) & 3]][s.rowBuffer[2 * p]];
+      }
+      p += step;
     }
-    bits = bits << 1 | kSpread[colour & 15];
-    if (++gathered != 8) continue;
-    if (offset >= 0 && offset < kPlaneSize)
-      for (int k = 0; k < kPlaneCount; ++k) planes[k][offset] = static_cast<uint8_t>(bits >> (8 * k));
-    ++offset;
-    bits = 0;
-    gathered = 0;
+    columns[i] = colour;
   }
+}
+
+// Eight columns a byte in each plane, the leftmost at bit 7; stores past
+// the end of a plane are dropped. Bit k of eight colours, one a byte, is
+// gathered by one multiply: each lands on its own bit of the top byte.
+void StoreEight(const uint8_t* columns, uint8_t* const plane[], int32_t at) {
+  constexpr uint64_t kLowBits = 0x0101010101010101;
+  constexpr uint64_t kGather = 0x8040201008040201;
+  if (at < 0 || at >= kPlaneSize) return;
+  uint64_t eight = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&eight, columns, sizeof eight);
+  } else {
+    for (int j = 0; j < 8; ++j) eight |= uint64_t{columns[j]} << (8 * j);
+  }
+  for (int k = 0; k < kPlaneCount; ++k)
+    plane[k][at] = static_cast<uint8_t>((eight >> k & kLowBits) * kGather >> 56);
+}
+
+#if defined(__SSE2__)
+// Sixteen columns, two bytes of each plane: the bytes of each half turned
+// round so that the leftmost column lands on bit 7, then bit k of every
+// byte taken by one mask move.
+void StoreSixteen(const uint8_t* columns, uint8_t* const plane[], int32_t at) {
+  __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(columns));
+  v = _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));
+  v = _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, 0x1B), 0x1B);
+  const int bits[kPlaneCount] = {_mm_movemask_epi8(_mm_slli_epi16(v, 7)),
+                                 _mm_movemask_epi8(_mm_slli_epi16(v, 6)),
+                                 _mm_movemask_epi8(_mm_slli_epi16(v, 5)),
+                                 _mm_movemask_epi8(_mm_slli_epi16(v, 4))};
+  for (int k = 0; k < kPlaneCount; ++k) {
+    plane[k][at] = static_cast<uint8_t>(bits[k]);
+    plane[k][at + 1] = static_cast<uint8_t>(bits[k] >> 8);
+  }
+}
+#endif
+
+void StoreColumns(const uint8_t* columns, int width, uint8_t* const planes[], int32_t& offset) {
+  uint8_t* const plane[kPlaneCount] = {planes[0], planes[1], planes[2], planes[3]};
+  int32_t at = offset;
+  int i = 0;
+#if defined(__SSE2__)
+  for (; i + 16 <= width && at >= 0 && at + 1 < kPlaneSize; i += 16, at += 2)
+    StoreSixteen(columns + i, plane, at);
+#endif
+  for (; i + 8 <= width; i += 8, ++at) StoreEight(columns + i, plane, at);
+  offset = at;
 }
 
 RowContext MakeContext(State& s, const RenderRequest& q) {
   RowContext row;
+  row.width = q.width < kScreenWidth ? q.width : kScreenWidth;
   row.colour = s.displayMode != 0;
   row.oddSource = (q.sourceColumn & 1) != 0;
   row.step = q.zoom > kUnit ? q.zoom / kUnit : 1;
   row.valid = q.validPixels < kBufferPixels ? q.validPixels : kBufferPixels;
   return row;
+}
+
+// Calls draw(r) for each screen row, r counting down from the request's
+// rows, once the source rows it shows are read; stops above the blank rows
+// and returns the rows left.
+template <typename Draw>
+uint16_t EachRow(State& s, const RenderRequest& q, RowSource& src, Draw draw) {
+  uint16_t accumulator = kUnit;
+  uint16_t r = q.rows;
+  do {
+    accumulator = static_cast<uint16_t>(accumulator + q.zoom);
+    if (accumulator >= kUnit) {
+      accumulator = 0;
+      ReadRows(s, src);
+    }
+    draw(r);
+    --r;
+  } while (r != 0 && r > q.blankRows);
+  return r;
+}
+
+uint16_t DrawRowsInTurn(State& s, const RenderRequest& q, RowContext& row, RowSource& src,
+                        uint8_t* const planes[]) {
+  const int32_t advance = (kScreenWidth - row.width) / 8;
+  uint8_t columns[kScreenWidth];
+  int32_t offset = q.planeOffset;
+  return EachRow(s, q, src, [&](uint16_t r) {
+    if (row.colour) StartDiffusionRow(s.colour);
+    row.dither = kDitherMatrix[r % 4];
+    if (row.colour) {
+      FetchColumns<true>(s, q, row, columns);
+    } else {
+      FetchColumns<false>(s, q, row, columns);
+    }
+    StoreColumns(columns, row.width, planes, offset);
+    offset += advance;
+  });
+}
+
+// Where each column's colour comes from when "16 Color" rows are mapped
+// side by side: the fetched pixel it shows, or none (the outside colour),
+// as FetchColumns's accumulator has it, the same for every row.
+constexpr int16_t kNoPixel = -1;
+struct ColumnSources {
+  int16_t pixel[kScreenWidth];
+  int pixels = 0;  // a row fetches inside the valid pixels
+};
+
+void FindColumnSources(const RenderRequest& q, const RowContext& row, ColumnSources& m) {
+  int accumulator = kUnit;
+  uint32_t p = 0;
+  int16_t current = kNoPixel;
+  for (int i = 0; i < row.width; ++i) {
+    accumulator += q.zoom;
+    if (accumulator >= kUnit) {
+      accumulator = 0;
+      current = p < row.valid ? static_cast<int16_t>(m.pixels++) : kNoPixel;
+      p += row.step;
+    }
+    m.pixel[i] = current;
+  }
+}
+
+// Rows gathered for MapRows, with where each goes on the planes.
+struct ColourRows {
+  DiffusionBatch batch;
+  int32_t offsets[kDiffusionRows];
+};
+
+void AddColourRow(const State& s, const RowContext& row, ColourRows& rows, int32_t offset) {
+  DiffusionBatch& b = rows.batch;
+  const int k = b.rows++;
+  rows.offsets[k] = offset;
+  for (int j = 0; j < b.pixels; ++j) {
+    const SourcePixel pixel = PixelAt(s, row, static_cast<uint32_t>(j) * row.step);
+    b.y[j + k][k] = pixel.y;
+    b.cr[j + k][k] = pixel.cr;
+    b.cb[j + k][k] = pixel.cb;
+  }
+}
+
+void DrawColourRows(State& s, const RowContext& row, const ColumnSources& m, ColourRows& rows,
+                    uint8_t* const planes[]) {
+  DiffusionBatch& b = rows.batch;
+  MapRows(s.colour, b);
+  uint8_t columns[kScreenWidth];
+  for (int k = 0; k < b.rows; ++k) {
+    for (int i = 0; i < row.width; ++i)
+      columns[i] = m.pixel[i] == kNoPixel ? kOutsideColour : b.colour[m.pixel[i] + k][k];
+    int32_t at = rows.offsets[k];
+    StoreColumns(columns, row.width, planes, at);
+  }
+  StartDiffusionBatch(b, m.pixels);
+}
+
+// "16 Color" rows mapped kDiffusionRows at a time; rows too wide for the
+// error row are left to DrawRowsInTurn.
+uint16_t DrawColourSideBySide(State& s, const RenderRequest& q, RowContext& row, RowSource& src,
+                              uint8_t* const planes[]) {
+  ColumnSources m;
+  FindColumnSources(q, row, m);
+  if (m.pixels > kErrorRowLength) return DrawRowsInTurn(s, q, row, src, planes);
+  ColourRows rows;
+  StartDiffusionBatch(rows.batch, m.pixels);
+  const int32_t rowStride = row.width / 8 + (kScreenWidth - row.width) / 8;
+  int32_t offset = q.planeOffset;
+  const uint16_t left = EachRow(s, q, src, [&](uint16_t) {
+    AddColourRow(s, row, rows, offset);
+    offset += rowStride;
+    if (rows.batch.rows == kDiffusionRows) DrawColourRows(s, row, m, rows, planes);
+  });
+  if (rows.batch.rows > 0) DrawColourRows(s, row, m, rows, planes);
+  return left;
 }
 
 }  // namespace
@@ -132,31 +340,11 @@ uint16_t Render(State& s, const RenderRequest& q) {
   uint8_t* planes[kPlaneCount];
   const int page = s.machine->DrawnPage();
   for (int k = 0; k < kPlaneCount; ++k) planes[k] = s.machine->Plane(page, k);
-  const int32_t advance = (kScreenWidth - q.width) / 8;
-  int32_t offset = q.planeOffset;
-
-  uint16_t accumulator = kUnit;
-  uint16_t r = q.rows;
-  do {
-    accumulator = static_cast<uint16_t>(accumulator + q.zoom);
-    if (accumulator >= kUnit) {
-      accumulator = 0;
-      ReadRows(s, src);
-    }
-    if (row.colour) StartDiffusionRow(s.colour);
-    row.dither = kDitherMatrix[r % 4];
-    if (row.colour) {
-      DrawRow<true>(s, q, row, planes, offset);
-    } else {
-      DrawRow<false>(s, q, row, planes, offset);
-    }
-    offset += advance;
-    --r;
-  } while (r != 0 && r > q.blankRows);
-
+  const uint16_t left = row.colour ? DrawColourSideBySide(s, q, row, src, planes)
+                                   : DrawRowsInTurn(s, q, row, src, planes);
   CloseImageRows(s, src.rows);
   DrawTextOverlay(s);
-  return r;
+  return left;
 }
 
 }  // namespace lmr

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <utility>
 
 #include "platform/host/indexed_png.h"
@@ -28,8 +29,10 @@ void HeadlessMachine::DefaultExit(int status, const std::string& message) {
 
 HeadlessMachine::HeadlessMachine(Script script, const char* printerPath)
     : script_(std::move(script)),
-      planes_(2 * kPlaneCount * kPlaneSize, 0),
-      printer_(printerPath) {}
+      planes_(static_cast<uint8_t*>(std::calloc(2 * kPlaneCount * kPlaneSize, 1))),
+      printer_(printerPath) {
+  if (!planes_) throw std::bad_alloc();
+}
 
 void HeadlessMachine::PrepareScreen() {
   shown_ = 0;
@@ -37,7 +40,7 @@ void HeadlessMachine::PrepareScreen() {
 }
 
 uint8_t* HeadlessMachine::Plane(int page, int plane) {
-  return planes_.data() + ((page & 1) * kPlaneCount + (plane & 3)) * kPlaneSize;
+  return planes_.get() + ((page & 1) * kPlaneCount + (plane & 3)) * kPlaneSize;
 }
 
 void HeadlessMachine::SetPaletteEntry(int k, int r, int g, int b) {

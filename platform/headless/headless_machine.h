@@ -3,7 +3,9 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -85,7 +87,12 @@ class HeadlessMachine : public Machine, public KeySource {
   Script script_;
   size_t next_ = 0;  // the next command to carry out
 
-  std::vector<uint8_t> planes_;  // page, plane, kPlaneSize bytes
+  // Page, plane, kPlaneSize bytes; zero pages from the system, so a page
+  // never drawn costs nothing.
+  struct Free {
+    void operator()(uint8_t* p) const { std::free(p); }
+  };
+  std::unique_ptr<uint8_t[], Free> planes_;
   uint8_t palette_[16][3] = {};
   int shown_ = 0;
   int drawn_ = 0;

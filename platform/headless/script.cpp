@@ -2,11 +2,9 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iostream>
 #include <iterator>
-#include <sstream>
 #include <utility>
 
 namespace lmr {
@@ -187,20 +185,21 @@ bool ParseScript(std::string_view text, Script& out, std::string& error) {
   return true;
 }
 
+// Through stdio rather than streams: lmr then links no iostreams, whose
+// start-up (the standard streams and their locales) costs a headless run
+// more than its script.
 bool LoadScript(const std::string& source, Script& out, std::string& error) {
-  std::string text;
-  if (source == "-") {
-    text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-  } else {
-    std::ifstream file(source, std::ios::binary);
-    if (!file) {
-      error = "cannot read the script " + source + ": " + std::strerror(errno);
-      return false;
-    }
-    std::ostringstream all;
-    all << file.rdbuf();
-    text = all.str();
+  const bool standardInput = source == "-";
+  std::FILE* file = standardInput ? stdin : std::fopen(source.c_str(), "rb");
+  if (file == nullptr) {
+    error = "cannot read the script " + source + ": " + std::strerror(errno);
+    return false;
   }
+  std::string text;
+  char piece[4096];
+  size_t got;
+  while ((got = std::fread(piece, 1, sizeof piece, file)) > 0) text.append(piece, got);
+  if (!standardInput) std::fclose(file);
   return ParseScript(text, out, error);
 }
 

@@ -64,6 +64,43 @@ TEST(ConvertRowTest, FullColourGivesThePairsOfEachColourInBothByteOrders) {
   }
 }
 
+// Rows of every length up to five turns of eight pixels, and the widest,
+// of scattered colours: each pixel gives EncodeRgb's Y and its column's C,
+// however the row divides between eight-pixel turns and the pairs after.
+TEST(ConvertRowTest, FullColourRowsOfEveryLengthGiveEncodeRgbOfEachPixel) {
+  struct Case {
+    ByteOrder order;
+    int red;  // the red byte's place in a pixel
+  };
+  constexpr Case cases[] = {{ByteOrder::kRedFirst, 0}, {ByteOrder::kBlueFirst, 2}};
+  std::vector<uint8_t> file(3 * kMaxImageWidth);
+  uint32_t seed = 99;
+  for (uint8_t& byte : file) {
+    seed = seed * 1664525 + 1013904223;
+    byte = static_cast<uint8_t>(seed >> 24);
+  }
+  std::vector<int> widths;
+  for (int w = 1; w <= 40; ++w) widths.push_back(w);
+  widths.push_back(kMaxImageWidth);
+  for (const Case& c : cases)
+    for (const int width : widths) {
+      RowFormat format;
+      format.bits = 24;
+      format.order = c.order;
+      format.width = static_cast<uint16_t>(width);
+      format.height = 1;
+      std::vector<uint8_t> pairs(2 * width + 2, 0xA5);
+      ConvertRow(format, PaletteStore{}, file.data(), pairs.data());
+      for (int x = 0; x < width; ++x) {
+        const uint8_t* p = &file[3 * x];
+        const YcColour yc = EncodeRgb(p[c.red], p[1], p[2 - c.red]);
+        ASSERT_EQ(pairs[2 * x], yc.y) << "width " << width << " x " << x;
+        ASSERT_EQ(static_cast<int8_t>(pairs[2 * x + 1]), ColumnC(yc, x)) << "width " << width;
+      }
+      ASSERT_EQ(pairs[2 * width], 0xA5) << "written past the row, width " << width;
+    }
+}
+
 TEST(ConvertPaletteTest, EitherByteOrderGivesYCrCbAndLeavesTheRestAlone) {
   PaletteStore blueFirst, redFirst;
   const uint8_t rgb[3][3] = {{255, 0, 0}, {0, 0, 255}, {11, 28, 2}};

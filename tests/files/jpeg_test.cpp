@@ -162,6 +162,45 @@ TEST(JpegBlock, InverseDctEqualsTheEightProductDefinition) {
   EXPECT_TRUE(orderShowed) << "the blocks never told the two orders apart";
 }
 
+// Two blocks at once, through the processor's AVX2 where it has it and the
+// choice the decoder makes: each block gets its own transform, whatever its
+// partner holds.
+TEST(JpegBlock, PairedTransformGivesEachBlockTheDefinition) {
+  struct Path {
+    const char* what;
+    bool (*run)(const Block&, const Block&, Block&, Block&);
+  };
+  constexpr Path paths[] = {
+      {"AVX2", [](const Block& a, const Block& b, Block& sa, Block& sb) {
+         return InverseDctPairAvx2(a.data(), b.data(), sa.data(), sb.data());
+       }},
+      {"chosen", [](const Block& a, const Block& b, Block& sa, Block& sb) {
+         InverseDctPair(a.data(), b.data(), sa.data(), sb.data());
+         return true;
+       }},
+  };
+  for (const Path& path : paths) {
+    SCOPED_TRACE(path.what);
+    std::mt19937 random(7);
+    Block previous{};
+    for (int i = 0; i < 20000; ++i) {
+      Block in{};
+      const int filled = 1 + static_cast<int>(random() % 64);
+      const int range = (i % 4 == 0) ? 32768 : (i % 4 == 1 ? 2048 : (i % 4 == 2 ? 256 : 16));
+      for (int k = 0; k < filled; ++k)
+        in[kZigzag[k]] = static_cast<int16_t>(static_cast<int>(random() % (2 * range)) - range);
+      Block first{}, second{};
+      if (!path.run(previous, in, first, second)) {
+        std::printf("no AVX2 here: the %s path is not run\n", path.what);
+        break;
+      }
+      ASSERT_EQ(first, ReferenceIdct(previous)) << "block " << i - 1;
+      ASSERT_EQ(second, ReferenceIdct(in)) << "block " << i;
+      previous = in;
+    }
+  }
+}
+
 TEST(JpegBlock, DequantiseKeepsTheLow16BitsAndLeavesZeros) {
   struct Case {
     int16_t coefficient;

@@ -344,5 +344,55 @@ TEST_F(ColourTest, PrepareBuildsOnceLoadsThePaletteAndClearsTheErrorRow) {
   EXPECT_EQ(c.errorRow[300][kCompV], 5);
 }
 
+// Rows mapped side by side give what mapping them one after another pixel by
+// pixel gives: the colours, the error row, the carry, quarter and index the
+// last row leaves. The table and references are scattered and the inputs
+// run to the limits, so clamped sums, dropped errors and every entry occur.
+TEST(MapRows, GivesWhatMapPixelGivesRowAfterRow) {
+  struct Case {
+    int rows, pixels;
+  };
+  constexpr Case cases[] = {{1, 5}, {3, 0}, {3, 1}, {7, 37}, {8, 8}, {8, kErrorRowLength}};
+  uint32_t seed = 12345;
+  auto next = [&] { return seed = seed * 1103515245 + 12345, static_cast<int>(seed >> 16 & 0xFF); };
+  auto expected = std::make_unique<ColourState>();
+  auto actual = std::make_unique<ColourState>();
+  auto batch = std::make_unique<DiffusionBatch>();
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << k.rows << " rows of " << k.pixels);
+    ColourState& e = *expected;
+    for (uint8_t& entry : e.table) entry = static_cast<uint8_t>(next() % kColourEntries);
+    for (auto& ref : e.reference)
+      for (int i = 0; i < 3; ++i) ref[i] = static_cast<int16_t>(i == 0 ? next() : next() - 128);
+    for (auto& entry : e.errorRow)
+      for (int16_t& v : entry) v = static_cast<int16_t>(next() % 97 - 50);
+    *actual = e;
+    StartDiffusionBatch(*batch, k.pixels);
+    DiffusionBatch& b = *batch;
+    for (int row = 0; row < k.rows; ++row, ++b.rows)
+      for (int j = 0; j < k.pixels; ++j) {
+        b.y[j + row][row] = static_cast<uint8_t>(next());
+        b.cr[j + row][row] = static_cast<int8_t>(next());
+        b.cb[j + row][row] = static_cast<int8_t>(next());
+      }
+    MapRows(*actual, b);
+    for (int row = 0; row < k.rows; ++row) {
+      StartDiffusionRow(e);
+      for (int j = 0; j < k.pixels; ++j) {
+        const int t = j + row;
+        ASSERT_EQ(b.colour[t][row], MapPixel(e, b.y[t][row], b.cr[t][row], b.cb[t][row]))
+            << "row " << row << " pixel " << j;
+      }
+    }
+    for (int j = 0; j < kErrorRowLength; ++j)
+      for (int i = 0; i < 3; ++i) ASSERT_EQ(actual->errorRow[j][i], e.errorRow[j][i]) << j;
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(actual->carry[i], e.carry[i]);
+      EXPECT_EQ(actual->previousQ[i], e.previousQ[i]);
+    }
+    EXPECT_EQ(actual->errorIndex, e.errorIndex);
+  }
+}
+
 }  // namespace
 }  // namespace lmr
