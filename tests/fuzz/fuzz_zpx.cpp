@@ -1,7 +1,8 @@
-// ReadZpx on arbitrary bytes.
+// ReadZpx on arbitrary bytes (after the two bytes of plan, harness.h).
 #include "files/work_image.h"
 #include "tests/fuzz/harness.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  return lmr::fuzz::RunReader(lmr::ReadZpx, "PIC.ZPX", data, size);
+  using namespace lmr::fuzz;
+  return RunReader({lmr::ReadZpx, "ZPX", ZpxSize, 0}, data, size);
 }
