@@ -4,5 +4,5 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace lmr::fuzz;
-  return RunReader({lmr::ReadBmp, "BMP", BmpSize, 0}, data, size);
+  return Guarded([&] { return RunReader({lmr::ReadBmp, "BMP", BmpSize, 0}, data, size); });
 }

@@ -5,5 +5,5 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace lmr::fuzz;
-  return RunReader({lmr::ReadJpeg, "JPG", JpegSize, 15}, data, size);
+  return Guarded([&] { return RunReader({lmr::ReadJpeg, "JPG", JpegSize, 15}, data, size); });
 }

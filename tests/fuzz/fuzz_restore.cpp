@@ -85,5 +85,5 @@ int Run(const uint8_t* data, size_t size) {
 }  // namespace lmr::fuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  return lmr::fuzz::Run(data, size);
+  return lmr::fuzz::Guarded([&] { return lmr::fuzz::Run(data, size); });
 }

@@ -4,5 +4,5 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace lmr::fuzz;
-  return RunReader({lmr::ReadTiff, "TIF", TiffSize, 0}, data, size);
+  return Guarded([&] { return RunReader({lmr::ReadTiff, "TIF", TiffSize, 0}, data, size); });
 }

@@ -61,9 +61,13 @@ inline Plan PlanOf(uint8_t fault, uint8_t setup) {
   return p;
 }
 
+// The work drive is a 2HD floppy: a picture bigger than that is refused
+// (and one that repeats its last row 65535 times costs no more than that).
+inline constexpr long kWorkDriveRoom = 1261568;
+
 // What goes wrong besides the plan; -1 is nothing.
 struct Trouble {
-  long room = -1;       // bytes the incoming file may take: a work drive filling up
+  long room = -1;       // bytes the incoming file may take, less than the work drive's
   long goodReads = -1;  // whole reads of the picture file before it reads short
 };
 
@@ -152,7 +156,7 @@ inline Outcome ReaderRun(const ReaderSpec& spec, const Plan& plan, const uint8_t
   s.appFlags = kPictureLoaded | kFileChosen;
   dos.faults = plan.faults;
   dos.roomFile = s.workFiles[kBoxIncoming];
-  dos.room = trouble.room;
+  dos.room = trouble.room < 0 ? kWorkDriveRoom : trouble.room;
   dos.shortFile = "C:\\" + host;
   dos.goodReads = trouble.goodReads;
   static std::vector<std::string> before;
@@ -172,6 +176,8 @@ inline Outcome ReaderRun(const ReaderSpec& spec, const Plan& plan, const uint8_t
   const Bytes* previous = dos.Bytes(s.workFiles[kBoxPrevious]);
   Expect(plan.noPrevious ? previous == nullptr : Holds(previous, kPreviousRows),
          "the previous image is left as it was");
+  Expect(dos.Exists(s.workFiles[kBoxImage]) || !Holds(dos.Bytes(s.workFiles[kBoxSwap]), kOldRows),
+         "a commit that fails puts the old picture back in its place");
   ExpectGoneOrKept(r, s.workFiles[kBoxIncoming], plan.staleIncoming, kStaleIncoming,
                    "no half-read picture is left");
   ExpectGoneOrKept(r, s.workFiles[kBoxSwap], plan.staleSwap, kStaleSwap,

@@ -98,8 +98,9 @@ Rig& TheRig() {
 }  // namespace lmr::fuzz
 
 // The targets link with --wrap for MessageBox: every call from another
-// file of the program comes here. The box's own work file is written and
-// read back as the real box does, so a disk's faults meet it the same way.
+// file of the program comes here. The box's work file is made and opened
+// again as the real box does, so the disk counts (and fails) the same
+// calls; the screen beneath is not copied, as nothing reads it back.
 extern "C" void __real__ZN3lmr10MessageBoxERNS_5StateERKNS_8TextListE(lmr::State& s,
                                                                       const lmr::TextList& m);
 extern "C" void __wrap__ZN3lmr10MessageBoxERNS_5StateERKNS_8TextListE(lmr::State& s,
@@ -113,8 +114,11 @@ extern "C" void __wrap__ZN3lmr10MessageBoxERNS_5StateERKNS_8TextListE(lmr::State
     __real__ZN3lmr10MessageBoxERNS_5StateERKNS_8TextListE(s, m);
     return;
   }
-  lmr::SaveScreen(s, 45, 70, 230, 120, lmr::kBoxMessage);
+  const char* file = s.workFiles[lmr::kBoxMessage];
+  const int saved = s.dos->Create(file);
+  if (saved >= 0) s.dos->Close(saved);
   lmr::Beep(s);
   lmr::WaitForClick(s);
-  lmr::RestoreScreen(s, lmr::kBoxMessage);
+  const int restored = s.dos->Open(file);
+  if (restored >= 0) s.dos->Close(restored);
 }

@@ -18,11 +18,30 @@ namespace lmr::fuzz {
 // What a target tells about its run when a promise breaks.
 inline void (*describeRun)() = nullptr;
 
+// A known fault a long run steps over, so that it goes on finding others:
+// LMR_FUZZ_SET_ASIDE holds promises, separated by "|". A run that breaks
+// one of them throws this and ends quietly; the count of such runs is
+// appended to the file LMR_FUZZ_SET_ASIDE_LOG names (each time it
+// doubles, and at exit) as "pid<TAB>count<TAB>promise".
+struct SetAside {};
+bool SetAsideFor(const char* promise);
+
 inline void Expect(bool holds, const char* promise) {
   if (holds) return;
+  if (SetAsideFor(promise)) throw SetAside{};
   std::fprintf(stderr, "broken promise: %s\n", promise);
   if (describeRun != nullptr) describeRun();
   std::abort();
+}
+
+// Runs a target's body; a set-aside run counts as a run like any other.
+template <class Body>
+int Guarded(Body body) {
+  try {
+    return body();
+  } catch (const SetAside&) {
+    return 0;
+  }
 }
 
 // Thrown when the mouse has given all it was told to: a loop waiting for

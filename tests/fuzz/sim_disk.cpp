@@ -114,6 +114,11 @@ void SimDisk::Reset() {
 }
 
 bool SimDisk::Split(const char* name, int& drive, std::string& component) const {
+  std::string given;
+  return Split(name, drive, given, component);
+}
+
+bool SimDisk::Split(const char* name, int& drive, std::string& given, std::string& component) const {
   std::string_view rest(name);
   drive = 2;
   if (rest.size() >= 2 && rest[1] == ':') {
@@ -123,25 +128,31 @@ bool SimDisk::Split(const char* name, int& drive, std::string& component) const 
   if (drive != 0 && drive != 2) return false;
   if (!rest.empty() && rest[0] == '\\') rest.remove_prefix(1);
   if (rest.find('\\') != std::string_view::npos) return false;
-  component = UpperCase(Unpadded(rest));
+  given = Unpadded(rest);
+  component = UpperCase(given);
   return true;
 }
 
-int SimDisk::Find(int drive, const std::string& component) const {
+// As the host looks a name up: the host name exactly, else the shown
+// name (of the name as DOS cuts it), else the host name in any case.
+int SimDisk::Find(int drive, const std::string& given, const std::string& component) const {
   std::string dos;
   const bool typed = TypedToDos(component, dos);
+  int shown = -1, folded = -1;
   for (size_t i = 0; i < files_.size(); ++i) {
     const File& f = files_[i];
-    if (f.live && f.drive == drive && (f.key == component || (typed && f.shown == dos)))
-      return static_cast<int>(i);
+    if (!f.live || f.drive != drive) continue;
+    if (f.host == given) return static_cast<int>(i);
+    if (shown < 0 && typed && f.shown == dos) shown = static_cast<int>(i);
+    if (folded < 0 && f.key == component) folded = static_cast<int>(i);
   }
-  return -1;
+  return shown >= 0 ? shown : folded;
 }
 
 int SimDisk::Find(const char* name) const {
   int drive = 0;
-  std::string component;
-  return Split(name, drive, component) ? Find(drive, component) : -1;
+  std::string given, component;
+  return Split(name, drive, given, component) ? Find(drive, given, component) : -1;
 }
 
 bool SimDisk::ShownTaken(int drive, const std::string& shown) const {
@@ -267,9 +278,9 @@ int SimDisk::TakeHandle(int file) {
 int SimDisk::Create(const char* name) {
   if (Fails(Call::kCreate, name)) return -1;
   int drive = 0;
-  std::string component, dos;
-  if (!Split(name, drive, component) || !TypedToDos(component, dos)) return -1;
-  int file = Find(drive, component);
+  std::string given, component, dos;
+  if (!Split(name, drive, given, component) || !TypedToDos(component, dos)) return -1;
+  int file = Find(drive, given, component);
   if (file >= 0)
     files_[static_cast<size_t>(file)].bytes.clear();
   else
@@ -347,10 +358,10 @@ bool SimDisk::Rename(const char* from, const char* to) {
   if (Fails(Call::kRename, from, to)) return false;
   const int file = Find(from);
   int drive = 0;
-  std::string component, dos;
-  if (file < 0 || !Split(to, drive, component) || !TypedToDos(component, dos)) return false;
+  std::string given, component, dos;
+  if (file < 0 || !Split(to, drive, given, component) || !TypedToDos(component, dos)) return false;
   File& f = files_[static_cast<size_t>(file)];
-  if (drive != f.drive || Find(drive, component) >= 0 || ShownTaken(drive, dos)) return false;
+  if (drive != f.drive || Find(drive, given, component) >= 0 || ShownTaken(drive, dos)) return false;
   f.host = dos;
   f.key = dos;
   f.shown = dos;
@@ -361,11 +372,11 @@ bool SimDisk::ReplaceFile(const char* from, const char* to) {
   if (Fails(Call::kReplace, from, to)) return false;
   const int file = Find(from);
   int drive = 0;
-  std::string component, dos;
-  if (file < 0 || !Split(to, drive, component) || !TypedToDos(component, dos)) return false;
+  std::string given, component, dos;
+  if (file < 0 || !Split(to, drive, given, component) || !TypedToDos(component, dos)) return false;
   File& f = files_[static_cast<size_t>(file)];
   if (drive != f.drive) return false;
-  const int old = Find(drive, component);
+  const int old = Find(drive, given, component);
   if (old == file) return true;
   if (old < 0) {
     if (ShownTaken(drive, dos)) return false;

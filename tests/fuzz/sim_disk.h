@@ -5,8 +5,9 @@
 // - a file has a host name and a shown name. A host name that fits 8.3 is
 //   shown upper-cased; any other gets an alias NAME~N.EXT, N the lowest
 //   free on its drive, given when the file appears and kept while it lives.
-// - a name finds the file whose shown name or host name it equals in any
-//   case; a file made by Create or Rename takes the upper-cased DOS name.
+// - a name finds the file whose host name it is, else the one whose shown
+//   name it gives as DOS cuts it, else the one whose host name it is in
+//   another case; a file made by Create or Rename takes the DOS name.
 // - ReplaceFile is one step, as a host's rename over a file is: the file
 //   replaced keeps its host and shown names.
 // Only the roots of drives A (removable) and C (fixed, current) exist.
@@ -129,7 +130,8 @@ class SimDisk : public Dos {
   // A name taken apart: its drive and its one component, upper-cased and
   // without padding; false for a path below the root or a missing drive.
   bool Split(const char* name, int& drive, std::string& component) const;
-  int Find(int drive, const std::string& component) const;
+  bool Split(const char* name, int& drive, std::string& given, std::string& component) const;
+  int Find(int drive, const std::string& given, const std::string& component) const;
   int Find(const char* name) const;
   std::string Named(const char* name) const;
   int NewFile(int drive, std::string_view host);
