@@ -112,14 +112,11 @@ std::string& Directory() {
   return dir;
 }
 
+void RemoveFiles();
+
 void RemoveDirectory() {
-  const std::string& dir = Directory();
-  if (DIR* d = opendir(dir.c_str())) {
-    while (const dirent* e = readdir(d))
-      if (e->d_name[0] != '.') unlink((dir + "/" + e->d_name).c_str());
-    closedir(d);
-  }
-  rmdir(dir.c_str());
+  RemoveFiles();
+  rmdir(Directory().c_str());
 }
 
 HostDos& TheDos() {
@@ -137,26 +134,60 @@ HostDos& TheDos() {
   return *dos;
 }
 
-// Every file gone but the long-named one, every handle closed.
-void Reset(HostDos& dos, Model& model) {
-  for (int h = HostDos::kFirstHandle; h < HostDos::kFirstHandle + kSlots; ++h) dos.Close(h);
+void RemoveFiles() {
   const std::string& dir = Directory();
   if (DIR* d = opendir(dir.c_str())) {
     while (const dirent* e = readdir(d))
       if (e->d_name[0] != '.') unlink((dir + "/" + e->d_name).c_str());
     closedir(d);
   }
-  const int fd = creat((dir + "/" + kLongName).c_str(), 0644);
+}
+
+// Only the long-named file, every handle closed. A run that ended early
+// (a promise set aside) left its files: they go first.
+void Reset(HostDos& dos, Model& model, bool& dirty) {
+  for (int h = HostDos::kFirstHandle; h < HostDos::kFirstHandle + kSlots; ++h) dos.Close(h);
+  if (dirty) RemoveFiles();
+  dirty = true;
+  const int fd = creat((Directory() + "/" + kLongName).c_str(), 0644);
   Expect(fd >= 0 && write(fd, "long", 4) == 4, "the long-named file is made");
   close(fd);
   model = Model{};
   model.files[kLongName] = std::make_shared<Data>(Data{'l', 'o', 'n', 'g'});
 }
 
+// Straight from the host: every file there is one of the model's, under
+// the name DOS gave it (the long one under its own), with the model's
+// bytes; then it goes, so the next run starts empty.
+void CheckAndEmpty(const Model& model, Data& bytes) {
+  const std::string& dir = Directory();
+  DIR* d = opendir(dir.c_str());
+  Expect(d != nullptr, "the drive's directory is there");
+  size_t seen = 0;
+  while (const dirent* e = readdir(d)) {
+    if (e->d_name[0] == '.') continue;
+    ++seen;
+    const auto it = model.files.find(e->d_name);
+    Expect(it != model.files.end(), "every host file is a file of the model, under its DOS name");
+    const std::string path = dir + "/" + e->d_name;
+    const int fd = open(path.c_str(), O_RDONLY);
+    bytes.resize(it->second->size() + 1);
+    const ssize_t got = fd < 0 ? -1 : read(fd, bytes.data(), bytes.size());
+    if (fd >= 0) close(fd);
+    Expect(got == static_cast<ssize_t>(it->second->size()) &&
+               std::equal(it->second->begin(), it->second->end(), bytes.begin()),
+           "every file holds the model's bytes");
+    unlink(path.c_str());
+  }
+  closedir(d);
+  Expect(seen == model.files.size(), "every file of the model is on the host");
+}
+
 int Run(const uint8_t* data, size_t size) {
   HostDos& dos = TheDos();
   static Model model;
-  Reset(dos, model);
+  static bool dirty = true;
+  Reset(dos, model, dirty);
   static Data buffer(65536), expected;
   uint8_t fill = 0;
   for (size_t at = 0; at + 3 <= size; at += 3) {
@@ -246,17 +277,8 @@ int Run(const uint8_t* data, size_t size) {
   }
   for (int handle = HostDos::kFirstHandle; handle < HostDos::kFirstHandle + kSlots; ++handle)
     dos.Close(handle);
-  for (const auto& [key, file] : model.files) {
-    const int in = dos.Open(key.c_str());
-    Expect(in >= 0, "every file of the model opens");
-    expected.clear();
-    for (uint16_t got = 1; got != 0;) {
-      got = dos.Read(in, buffer.data(), 65535);
-      expected.insert(expected.end(), buffer.begin(), buffer.begin() + got);
-    }
-    Expect(expected == *file, "every file holds the model's bytes");
-    dos.Close(in);
-  }
+  CheckAndEmpty(model, expected);
+  dirty = false;
   model = Model{};  // freed in the run that made it, so libFuzzer sees no leak
   return 0;
 }

@@ -38,8 +38,10 @@ bool ZpxName(const char* name) {
   return dot != nullptr && std::strncmp(dot + 1, "ZPX", 3) == 0;
 }
 
-Bytes ZpxOf(const WorkImage& w, const Bytes& rows) {
-  Bytes out = {'Z', 'P', 'X', ' ', 3, 'X'};
+// The file WriteZpx makes of the work image: the 29-byte header, the rows.
+const Bytes& ZpxOf(const WorkImage& w, const Bytes& rows) {
+  static Bytes out;
+  out = {'Z', 'P', 'X', ' ', 3, 'X'};
   out.push_back(static_cast<uint8_t>(w.width >> 8));
   out.push_back(static_cast<uint8_t>(w.width));
   out.insert(out.end(), 5, ' ');
@@ -55,6 +57,10 @@ Bytes ZpxOf(const WorkImage& w, const Bytes& rows) {
 }
 
 bool Same(const Bytes* file, const Bytes& want) { return file != nullptr && *file == want; }
+
+bool SameStart(const Bytes* file, const Bytes& want, size_t size) {
+  return file != nullptr && file->size() == size && std::equal(file->begin(), file->end(), want.begin());
+}
 
 int Run(const uint8_t* data, size_t size) {
   if (size < 4) return 0;
@@ -119,7 +125,7 @@ int Run(const uint8_t* data, size_t size) {
     return 0;
   }
   Expect(dos.OpenHandles() == 0, "every handle is closed");
-  Expect(Same(dos.Bytes(s.workFiles[kBoxImage]), Bytes(rows.begin(), rows.end() - (shortImage ? 1 : 0))),
+  Expect(SameStart(dos.Bytes(s.workFiles[kBoxImage]), rows, rows.size() - (shortImage ? 1 : 0)),
          "a save leaves the work image as it was");
   Expect(Holds(dos.Bytes(s.workFiles[kBoxPrevious]), kPreviousRows),
          "a save leaves the previous image as it was");
@@ -130,7 +136,7 @@ int Run(const uint8_t* data, size_t size) {
     Expect(Holds(dos.Bytes(("C:" + std::string(kLongHost)).c_str()), kUserBytes),
            "a failed save leaves the user's other files");
   if (spareTaken && dos.ShownName("C:LMRSAVE0.TMP") != dos.ShownName(name))
-    Expect(Holds(dos.Bytes("C:LMRSAVE0.TMP"), kEarlierSpare) || dos.FailedOn("C:LMRSAVE0.TMP"),
+    Expect(Holds(dos.Bytes("C:LMRSAVE0.TMP"), kEarlierSpare),
            "a save leaves an earlier save's spare file");
   Expect(!existed || dos.Exists(name) || !ZpxName(name),
          "a save does not take away the file it was to replace");
@@ -152,9 +158,10 @@ int Run(const uint8_t* data, size_t size) {
   // A save whose last rename fails keeps the picture under the spare name.
   static std::vector<std::string> now;
   dos.ShownNames(now);
-  for (const std::string& file : now)
-    if (!saved && file.compare(1, 8, ":LMRSAVE") == 0 && Same(dos.Bytes(file.c_str()), ZpxOf(w, rows)))
-      allowed.push_back(file);
+  if (!saved)
+    for (const std::string& file : now)
+      if (file.compare(1, 8, ":LMRSAVE") == 0 && Same(dos.Bytes(file.c_str()), ZpxOf(w, rows)))
+        allowed.push_back(file);
   ExpectNothingElse(r, allowed);
   return 0;
 }
