@@ -49,7 +49,15 @@ struct Model {
     std::shared_ptr<Data> file;
     uint32_t position = 0;
     bool writable = false;
+    long othersWrites = 0;  // of the file's writes, those through other handles, at open
+    long ownWrites = 0;
   } handles[kSlots];
+  std::map<const Data*, long> writes;  // through any handle
+
+  // Whether another handle has written the file since this one opened it.
+  bool WrittenBehind(const Handle& h) {
+    return writes[h.file.get()] - h.othersWrites - h.ownWrites > 0;
+  }
 
   // The file a name finds, as its key; empty for a name that finds none
   // and could make none.
@@ -75,14 +83,14 @@ struct Model {
     const int slot = FreeSlot();
     if (key.empty() || slot < 0 || (key == kLongName && !Has(key))) return -1;
     files[key] = std::make_shared<Data>();
-    handles[slot] = {files[key], 0, true};
+    handles[slot] = {files[key], 0, true, 0, 0};
     return HostDos::kFirstHandle + slot;
   }
   int Open(const std::string& name) {
     const std::string key = Key(name);
     const int slot = FreeSlot();
     if (!Has(key) || slot < 0) return -1;
-    handles[slot] = {files[key], 0, false};
+    handles[slot] = {files[key], 0, false, writes[files[key].get()], 0};
     return HostDos::kFirstHandle + slot;
   }
   bool Delete(const std::string& name) { return files.erase(Key(name)) != 0; }
@@ -214,8 +222,12 @@ int Run(const uint8_t* data, size_t size) {
           want = std::min<size_t>(count, h->file->size() - h->position);
         Expect(got == want, "Read gives as many bytes as the file holds from there");
         if (h != nullptr && got != 0) {
-          Expect(std::equal(buffer.begin(), buffer.begin() + got, h->file->begin() + h->position),
-                 "Read gives the file's bytes");
+          const bool same = std::equal(buffer.begin(), buffer.begin() + got, h->file->begin() + h->position);
+          // A file opened for reading is read ahead: what another handle
+          // writes after that is a fault of its own (findings-to-report).
+          if (!h->writable && model.WrittenBehind(*h))
+            Expect(same, "a read sees what another handle wrote");
+          Expect(same, "Read gives the file's bytes");
           h->position += got;
         }
         break;
@@ -227,6 +239,8 @@ int Run(const uint8_t* data, size_t size) {
         const bool writes = h != nullptr && h->writable;
         Expect(put == (writes ? count : 0), "Write takes every byte, on a file opened to write");
         if (!writes) break;
+        ++model.writes[h->file.get()];
+        ++h->ownWrites;
         Data& file = *h->file;
         if (count == 0) {
           file.resize(h->position);

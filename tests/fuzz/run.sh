@@ -19,7 +19,7 @@ build=${BUILD:-$root/../build-fuzz}
 seconds=${1:-600}
 [ $# -gt 0 ] && shift
 targets=${*:-bmp tiff jpeg zpx restore script dos_names save host_dos:4}
-known="a commit that fails puts the old picture back in its place|a save does not take away the file it was to replace|a save leaves an earlier save's spare file"
+known="a commit that fails puts the old picture back in its place|a save does not take away the file it was to replace|a save leaves an earlier save's spare file|a read sees what another handle wrote"
 set_aside=${SET_ASIDE-$known}
 
 cmake -S "$here" -B "$build" -G "Unix Makefiles" -DCMAKE_CXX_COMPILER=clang++ >/dev/null
