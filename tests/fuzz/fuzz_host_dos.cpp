@@ -220,13 +220,15 @@ int Run(const uint8_t* data, size_t size) {
         size_t want = 0;
         if (h != nullptr && h->position < h->file->size())
           want = std::min<size_t>(count, h->file->size() - h->position);
+        // A file opened for reading is read ahead: missing what another
+        // handle wrote (or cut) after that is a fault of its own, kept in
+        // findings-to-report.
+        const bool behind = h != nullptr && !h->writable && model.WrittenBehind(*h);
+        if (behind) Expect(got == want, "a read sees what another handle wrote");
         Expect(got == want, "Read gives as many bytes as the file holds from there");
         if (h != nullptr && got != 0) {
           const bool same = std::equal(buffer.begin(), buffer.begin() + got, h->file->begin() + h->position);
-          // A file opened for reading is read ahead: what another handle
-          // writes after that is a fault of its own (findings-to-report).
-          if (!h->writable && model.WrittenBehind(*h))
-            Expect(same, "a read sees what another handle wrote");
+          if (behind) Expect(same, "a read sees what another handle wrote");
           Expect(same, "Read gives the file's bytes");
           h->position += got;
         }

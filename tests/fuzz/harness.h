@@ -10,7 +10,7 @@
 //   byte 1: bit 0, the picture's host name is lower case; bit 1, it is a
 //           long one, chosen by its alias; bit 2, a stale transient file
 //           lies on the work drive; bit 3, a stale incoming file; bit 4,
-//           no previous image.
+//           no previous image; bit 5, which trouble a big picture meets.
 #pragma once
 #include <cstdint>
 #include <algorithm>
@@ -61,9 +61,10 @@ inline Plan PlanOf(uint8_t fault, uint8_t setup) {
   return p;
 }
 
-// The work drive is a 2HD floppy: a picture bigger than that is refused
-// (and one that repeats its last row 65535 times costs no more than that).
-inline constexpr long kWorkDriveRoom = 1261568;
+// The work drive is a 320 KB floppy: a picture bigger than that is refused,
+// which takes the same paths as a bigger drive would at a quarter of the
+// cost (and one that repeats its last row 65535 times costs no more).
+inline constexpr long kWorkDriveRoom = 327680;
 
 // What goes wrong besides the plan; -1 is nothing.
 struct Trouble {
@@ -194,15 +195,19 @@ inline Outcome ReaderRun(const ReaderSpec& spec, const Plan& plan, const uint8_t
 // Once as it is; then, for an input that loads, on a work drive one byte
 // short of the picture (which must refuse it and keep the old one), and
 // with the file's last read falling short, as if it shrank while read.
+// A picture of more than 64 KB gets one of the two, as byte 1's bit 5
+// says: each costs a whole load again.
 inline int RunReader(const ReaderSpec& spec, const uint8_t* data, size_t size) {
   if (size < 2) return 0;
   const Plan plan = PlanOf(data[0], data[1]);
+  const bool shrinking = data[1] & 32;
   data += 2;
   size -= 2;
   const Outcome first = ReaderRun(spec, plan, data, size, {});
   if (first.loadedBytes == 0) return 0;
-  ReaderRun(spec, plan, data, size, {first.loadedBytes - 1, -1});
-  ReaderRun(spec, plan, data, size, {-1, first.pictureReads - 1});
+  const bool big = first.loadedBytes > 65536;
+  if (!big || !shrinking) ReaderRun(spec, plan, data, size, {first.loadedBytes - 1, -1});
+  if (!big || shrinking) ReaderRun(spec, plan, data, size, {-1, first.pictureReads - 1});
   return 0;
 }
 

@@ -329,8 +329,13 @@ uint16_t SimDisk::Write(int handle, const void* buffer, uint16_t count) {
     bytes.resize(h->position);
     return 0;
   }
-  if (bytes.size() < h->position + count) bytes.resize(h->position + count);
-  std::memcpy(bytes.data() + h->position, buffer, count);
+  const auto* in = static_cast<const uint8_t*>(buffer);
+  if (h->position == bytes.size()) {
+    bytes.insert(bytes.end(), in, in + count);  // no zeros first, as a resize writes
+  } else {
+    if (bytes.size() < h->position + count) bytes.resize(h->position + count);
+    std::memcpy(bytes.data() + h->position, in, count);
+  }
   h->position += count;
   return count;
 }
