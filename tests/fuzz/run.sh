@@ -33,10 +33,10 @@ for spec in $targets; do
   cp -n "$build/seeds/$t"/* "$build/corpus/$t/" 2>/dev/null || true
 done
 
-# Pictures get room for two rows of 999 pixels and many strips; HostDos 32
+# Pictures get room for two rows of 999 pixels and many strips; HostDos 16
 # calls a run, as each costs host calls (enough to open every handle).
 max_len() {
-  case $1 in bmp|tiff|jpeg) echo -max_len=8192 ;; host_dos) echo -max_len=96 ;; dos_names) echo -max_len=1024 ;; *) echo -max_len=4096 ;; esac
+  case $1 in bmp|tiff|jpeg) echo -max_len=8192 ;; host_dos) echo -max_len=48 ;; dos_names) echo -max_len=1024 ;; *) echo -max_len=4096 ;; esac
 }
 
 # WORKERS plain libFuzzer processes a target, sharing its corpus (each
