@@ -61,10 +61,10 @@ inline Plan PlanOf(uint8_t fault, uint8_t setup) {
   return p;
 }
 
-// The work drive is a 320 KB floppy: a picture bigger than that is refused,
-// which takes the same paths as a bigger drive would at a quarter of the
-// cost (and one that repeats its last row 65535 times costs no more).
-inline constexpr long kWorkDriveRoom = 327680;
+// The work drive holds 128 KB: a picture bigger than that is refused,
+// which takes the same paths as a bigger drive would at a fraction of the
+// cost (4096 rows, where the progress count wraps, still fit at 16 pixels).
+inline constexpr long kWorkDriveRoom = 131072;
 
 // What goes wrong besides the plan; -1 is nothing.
 struct Trouble {
@@ -197,12 +197,18 @@ inline Outcome ReaderRun(const ReaderSpec& spec, const Plan& plan, const uint8_t
 // with the file's last read falling short, as if it shrank while read.
 // A picture of more than 64 KB gets one of the two, as byte 1's bit 5
 // says: each costs a whole load again.
+// A file whose header states more than a million pixels is not run: a
+// reader goes through every row of it even once the work drive is full,
+// on the paths a smaller one takes (a TIFF holds no more by its limits).
 inline int RunReader(const ReaderSpec& spec, const uint8_t* data, size_t size) {
+  constexpr uint64_t kMostPixels = 1 << 20;
   if (size < 2) return 0;
   const Plan plan = PlanOf(data[0], data[1]);
   const bool shrinking = data[1] & 32;
   data += 2;
   size -= 2;
+  PictureSize stated;
+  if (spec.size(data, size, stated) && uint64_t{stated.width} * stated.height > kMostPixels) return 0;
   const Outcome first = ReaderRun(spec, plan, data, size, {});
   if (first.loadedBytes == 0) return 0;
   const bool big = first.loadedBytes > 65536;

@@ -9,7 +9,7 @@
 #
 # Usage: tests/fuzz/run.sh [SECONDS] [TARGET[:WORKERS]...]
 #   default 600 seconds and every target on 12 workers in all:
-#   bmp tiff:2 jpeg zpx restore script dos_names save host_dos:3
+#   bmp tiff jpeg:2 zpx restore script dos_names save host_dos:3
 # SET_ASIDE: promises a run steps over ("|" between them), by default the
 # faults already reported; SET_ASIDE= hunts them too.
 set -eu
@@ -18,7 +18,7 @@ root=$(cd "$here/../.." && pwd)
 build=${BUILD:-$root/../build-fuzz}
 seconds=${1:-600}
 [ $# -gt 0 ] && shift
-targets=${*:-bmp tiff:2 jpeg zpx restore script dos_names save host_dos:3}
+targets=${*:-bmp tiff jpeg:2 zpx restore script dos_names save host_dos:3}
 known="a commit that fails puts the old picture back in its place|a save does not take away the file it was to replace|a save leaves an earlier save's spare file|a read sees what another handle wrote"
 set_aside=${SET_ASIDE-$known}
 
@@ -33,10 +33,11 @@ for spec in $targets; do
   cp -n "$build/seeds/$t"/* "$build/corpus/$t/" 2>/dev/null || true
 done
 
-# Pictures get room for two rows of 999 pixels and many strips; HostDos 16
-# calls a run, as each costs host calls (enough to open every handle).
+# A picture gets room for a row of 999 pixels and many strips (a JPEG's
+# cost grows with its coded data); HostDos 16 calls a run, as each costs
+# host calls (enough to open every handle).
 max_len() {
-  case $1 in bmp|tiff|jpeg) echo -max_len=8192 ;; host_dos) echo -max_len=48 ;; dos_names) echo -max_len=1024 ;; *) echo -max_len=4096 ;; esac
+  case $1 in host_dos) echo -max_len=48 ;; dos_names) echo -max_len=1024 ;; *) echo -max_len=4096 ;; esac
 }
 
 # WORKERS plain libFuzzer processes a target, sharing its corpus (each
