@@ -3,7 +3,7 @@
 // changes nothing at all.
 #include <cstring>
 
-#include "tests/fuzz/harness.h"
+#include "tests/fuzz/rig.h"
 #include "ui/dialog.h"
 
 namespace lmr::fuzz {
@@ -43,26 +43,41 @@ bool Usable(const uint8_t* data, size_t size, int& start, int& perRow, int& rows
   return end <= kPlaneSize && size >= size_t{kHeader} + size_t{kPlaneCount} * rows * perRow;
 }
 
+// The planes hold the pattern before every run: each run puts back what
+// it changed, so only a run that fails its check leaves them otherwise.
 int Run(const uint8_t* data, size_t size) {
-  auto r = std::make_unique<Rig>();
+  Rig& r = TheRig();
+  r.Reset();
+  static bool patterned = false;
   const Screen& before = Pattern();
-  for (int page = 0; page < kPages; ++page)
-    for (int p = 0; p < kPlaneCount; ++p)
-      std::memcpy(r->m.Plane(page, p), before.bytes[page][p], kPlaneSize);
-  r->dos.PutFile(r->s.workFiles[kBoxScreen], Bytes(data, data + size));
-  RestoreScreen(r->s, kBoxScreen);
-  Expect(r->dos.OpenHandles() == 0, "the save file is closed");
-  auto want = std::make_unique<Screen>(before);
+  if (!patterned)
+    for (int page = 0; page < kPages; ++page)
+      for (int p = 0; p < kPlaneCount; ++p)
+        std::memcpy(r.m.Plane(page, p), before.bytes[page][p], kPlaneSize);
+  patterned = true;
+  r.dos.PutHostFile('A', "BOX00001.TMP", data, size);
+  RestoreScreen(r.s, kBoxScreen);
+  Expect(r.dos.OpenHandles() == 0, "the save file is closed");
+  static auto* const want = new Screen(before);
   int start = 0, perRow = 0, rows = 0;
-  if (Usable(data, size, start, perRow, rows))
+  const bool usable = Usable(data, size, start, perRow, rows);
+  auto eachRow = [&](auto copy) {
     for (int p = 0; p < kPlaneCount; ++p)
-      for (int row = 0; row < rows; ++row)
-        std::memcpy(&want->bytes[0][p][start + row * kPlaneBytesPerRow],
-                    data + kHeader + (p * rows + row) * perRow, perRow);
+      for (int row = 0; row < rows; ++row) copy(p, start + row * kPlaneBytesPerRow, row);
+  };
+  if (usable)
+    eachRow([&](int p, int at, int row) {
+      std::memcpy(&want->bytes[0][p][at], data + kHeader + (p * rows + row) * perRow, perRow);
+    });
   for (int page = 0; page < kPages; ++page)
     for (int p = 0; p < kPlaneCount; ++p)
-      Expect(std::memcmp(r->m.Plane(page, p), want->bytes[page][p], kPlaneSize) == 0,
+      Expect(std::memcmp(r.m.Plane(page, p), want->bytes[page][p], kPlaneSize) == 0,
              "a whole save comes back exactly, and nothing else changes");
+  if (usable)
+    eachRow([&](int p, int at, int) {
+      std::memcpy(&want->bytes[0][p][at], &before.bytes[0][p][at], perRow);
+      std::memcpy(r.m.Plane(0, p) + at, &before.bytes[0][p][at], perRow);
+    });
   return 0;
 }
 
@@ -70,5 +85,5 @@ int Run(const uint8_t* data, size_t size) {
 }  // namespace lmr::fuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  return lmr::fuzz::Run(data, size);
+  return lmr::fuzz::Guarded([&] { return lmr::fuzz::Run(data, size); });
 }

@@ -1,7 +1,8 @@
-// ReadTiff on arbitrary bytes.
+// ReadTiff on arbitrary bytes (after the two bytes of plan, harness.h).
 #include "files/tiff.h"
 #include "tests/fuzz/harness.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  return lmr::fuzz::RunReader(lmr::ReadTiff, "PIC.TIF", data, size);
+  using namespace lmr::fuzz;
+  return Guarded([&] { return RunReader({lmr::ReadTiff, "TIF", TiffSize, 0}, data, size); });
 }
