@@ -98,8 +98,21 @@ int Run(const uint8_t* data, size_t size) {
   std::sort(hosts.begin(), hosts.end());
   hosts.erase(std::unique(hosts.begin(), hosts.end()), hosts.end());
 
-  const std::vector<std::string> shown = AssignDosNames(hosts);
+  static ShownNames memory;  // a run of its own: what the directory showed
+  memory.clear();
+  const std::vector<std::string> shown = AssignDosNames(hosts, memory);
   Expect(shown.size() == hosts.size(), "a shown name for every host name");
+  // A sibling gone, then back: every other file keeps its name, and so
+  // does the one that came back.
+  if (!hosts.empty()) {
+    static std::vector<std::string> rest;
+    rest.assign(hosts.begin() + 1, hosts.end());
+    const std::vector<std::string> without = AssignDosNames(rest, memory);
+    for (size_t i = 0; i < rest.size(); ++i)
+      Expect(without[i] == shown[i + 1], "an alias stays when a sibling goes");
+    const std::vector<std::string> again = AssignDosNames(hosts, memory);
+    Expect(again == shown, "a file that comes back has its name again");
+  }
   static std::vector<HostEntry> entries;
   entries.assign(hosts.size(), {});
   for (size_t i = 0; i < hosts.size(); ++i) {

@@ -221,8 +221,7 @@ int Run(const uint8_t* data, size_t size) {
         if (h != nullptr && h->position < h->file->size())
           want = std::min<size_t>(count, h->file->size() - h->position);
         // A file opened for reading is read ahead: missing what another
-        // handle wrote (or cut) after that is a fault of its own, kept in
-        // findings-to-report.
+        // handle wrote (or cut) after that is a fault of its own (mended/).
         const bool behind = h != nullptr && !h->writable && model.WrittenBehind(*h);
         if (behind) Expect(got == want, "a read sees what another handle wrote");
         Expect(got == want, "Read gives as many bytes as the file holds from there");

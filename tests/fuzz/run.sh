@@ -19,7 +19,8 @@ build=${BUILD:-$root/../build-fuzz}
 seconds=${1:-600}
 [ $# -gt 0 ] && shift
 targets=${*:-bmp tiff jpeg:2 zpx restore script dos_names save host_dos:3}
-known="a commit that fails puts the old picture back in its place|a save does not take away the file it was to replace|a save leaves an earlier save's spare file|a read sees what another handle wrote"
+# Every fault reported in mended/ is mended: nothing is set aside.
+known=""
 set_aside=${SET_ASIDE-$known}
 
 cmake -S "$here" -B "$build" -G "Unix Makefiles" -DCMAKE_CXX_COMPILER=clang++ >/dev/null
