@@ -41,15 +41,7 @@ Picture MakePicture(int width, int height) {
 }
 
 std::string Zpx(const Picture& p) {
-  std::string zpx = "ZPX \x03X";
-  zpx += static_cast<char>(p.width >> 8);
-  zpx += static_cast<char>(p.width);
-  zpx += "     Y";
-  zpx += static_cast<char>(p.height >> 8);
-  zpx += static_cast<char>(p.height);
-  zpx += "     A";
-  zpx += '\0';
-  zpx += "      ";
+  std::string zpx = test::ZpxHeader(p.width, p.height);
   for (int i = 0; i < p.width * p.height; ++i) {
     zpx += static_cast<char>(p.y[i]);
     zpx += static_cast<char>(p.c[i]);

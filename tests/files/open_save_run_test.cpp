@@ -16,15 +16,7 @@ using test::ReadFile;
 // somewhere to go; bands of grey and of both chroma signs, so a picture
 // shown shifted, mirrored or with Cr and Cb exchanged looks different.
 std::string MakePicture(int width, int height) {
-  std::string zpx = "ZPX \x03X";
-  zpx += static_cast<char>(width >> 8);
-  zpx += static_cast<char>(width);
-  zpx += "     Y";
-  zpx += static_cast<char>(height >> 8);
-  zpx += static_cast<char>(height);
-  zpx += "     A";
-  zpx += '\0';
-  zpx += "      ";
+  std::string zpx = test::ZpxHeader(width, height);
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) {
       const int band = x / 64 + y / 48;

@@ -31,15 +31,7 @@ std::string ZpxName(const std::string& name) { return name.substr(0, name.find('
 
 // The 29-byte header the program writes, then the rows.
 std::string Zpx(int width, int height, const test::Bytes& rows) {
-  std::string z = "ZPX \x03X";
-  z += static_cast<char>(width >> 8);
-  z += static_cast<char>(width);
-  z += "     Y";
-  z += static_cast<char>(height >> 8);
-  z += static_cast<char>(height);
-  z += "     A";
-  z += '\0';
-  z += "      ";
+  std::string z = test::ZpxHeader(width, height);
   z.append(rows.begin(), rows.end());
   return z;
 }

@@ -19,15 +19,7 @@ namespace fs = std::filesystem;
 
 // Small, with each pixel's bytes differing from its neighbours'.
 std::string MakePicture(int width, int height) {
-  std::string zpx = "ZPX \x03X";
-  zpx += static_cast<char>(width >> 8);
-  zpx += static_cast<char>(width);
-  zpx += "     Y";
-  zpx += static_cast<char>(height >> 8);
-  zpx += static_cast<char>(height);
-  zpx += "     A";
-  zpx += '\0';
-  zpx += "      ";
+  std::string zpx = test::ZpxHeader(width, height);
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) {
       zpx += static_cast<char>(x * 9 + y * 5);

@@ -17,15 +17,7 @@ namespace lmr::test::prefs {
 // Wider and taller than the picture area, in bands of grey and of both
 // chroma signs, so that its sixteen colours are no grey ramp.
 inline std::string MakePicture(int width, int height) {
-  std::string zpx = "ZPX \x03X";
-  zpx += static_cast<char>(width >> 8);
-  zpx += static_cast<char>(width);
-  zpx += "     Y";
-  zpx += static_cast<char>(height >> 8);
-  zpx += static_cast<char>(height);
-  zpx += "     A";
-  zpx += '\0';
-  zpx += "      ";
+  std::string zpx = test::ZpxHeader(width, height);
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) {
       const int band = x / 64 + y / 48;

@@ -22,15 +22,7 @@ using test::print::SameBytes;
 using test::ReadFile;
 
 std::string Zpx(const Picture& p) {
-  std::string zpx = "ZPX \x03X";
-  zpx += static_cast<char>(p.width >> 8);
-  zpx += static_cast<char>(p.width);
-  zpx += "     Y";
-  zpx += static_cast<char>(p.height >> 8);
-  zpx += static_cast<char>(p.height);
-  zpx += "     A";
-  zpx += '\0';
-  zpx += "      ";
+  std::string zpx = test::ZpxHeader(p.width, p.height);
   const Bytes rows = p.Rows();
   zpx.append(rows.begin(), rows.end());
   return zpx;

@@ -41,15 +41,7 @@ std::string Rows(int width, int height, int seed) {
 }
 
 std::string Zpx(int width, int height, int seed) {
-  std::string zpx = "ZPX \x03X";
-  zpx += static_cast<char>(width >> 8);
-  zpx += static_cast<char>(width);
-  zpx += "     Y";
-  zpx += static_cast<char>(height >> 8);
-  zpx += static_cast<char>(height);
-  zpx += "     A";
-  zpx += '\0';
-  zpx += "      ";
+  std::string zpx = test::ZpxHeader(width, height);
   return zpx + Rows(width, height, seed);
 }
 

@@ -62,6 +62,19 @@ void WriteFile(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
+std::string ZpxHeader(int width, int height) {
+  std::string zpx = "ZPX \x03X";
+  zpx += static_cast<char>(width >> 8);
+  zpx += static_cast<char>(width);
+  zpx += "     Y";
+  zpx += static_cast<char>(height >> 8);
+  zpx += static_cast<char>(height);
+  zpx += "     A";
+  zpx += '\0';
+  zpx += "      ";
+  return zpx;
+}
+
 bool FileExists(const std::string& path) { return std::filesystem::exists(path); }
 
 pid_t StartLmr(const std::vector<std::string>& args, const std::map<std::string, std::string>& env,

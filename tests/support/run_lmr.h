@@ -40,6 +40,10 @@ pid_t StartLmr(const std::vector<std::string>& args, const std::map<std::string,
                const std::string& scriptPath, const std::string& cwd, const std::string& outPath,
                const std::string& errPath);
 
+// The 29-byte ZPX header the program writes for a picture of that size
+// (fields X, Y and A), to which a test appends the rows.
+std::string ZpxHeader(int width, int height);
+
 std::string ReadFile(const std::string& path);
 // Each host entry below `dir` by its path from there: a file as its mode in
 // octal and its contents ("644: ..."), a symlink as "link to TARGET", a

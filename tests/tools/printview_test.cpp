@@ -69,15 +69,7 @@ constexpr Rgb kPaper = {255, 255, 255};
 // The blocks as the work image holds them, by the readers' arithmetic.
 std::string BlocksZpx() {
   const int width = kColumns * kBlock, height = kRows * kBlock;
-  std::string zpx = "ZPX \x03X";
-  zpx += static_cast<char>(width >> 8);
-  zpx += static_cast<char>(width);
-  zpx += "     Y";
-  zpx += static_cast<char>(height >> 8);
-  zpx += static_cast<char>(height);
-  zpx += "     A";
-  zpx += '\0';
-  zpx += "      ";
+  std::string zpx = test::ZpxHeader(width, height);
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) {
       const Rgb& c = kColours[y / kBlock][x / kBlock];

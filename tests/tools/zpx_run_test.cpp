@@ -50,15 +50,7 @@ std::string Sample(const std::string& name) {
 
 // The header the program writes for a width x height picture, then rows.
 std::string ZpxFile(int width, int height, const Bytes& rows) {
-  std::string z = "ZPX \x03X";
-  z += static_cast<char>(width >> 8);
-  z += static_cast<char>(width);
-  z += "     Y";
-  z += static_cast<char>(height >> 8);
-  z += static_cast<char>(height);
-  z += "     A";
-  z += '\0';
-  z += "      ";
+  std::string z = test::ZpxHeader(width, height);
   z.append(rows.begin(), rows.end());
   return z;
 }
