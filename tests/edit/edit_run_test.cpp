@@ -17,8 +17,6 @@
 namespace lmr {
 namespace {
 
-using test::ReadFile;
-
 struct Picture {
   int width = 0;
   int height = 0;
@@ -141,10 +139,6 @@ const std::string kTuning = Menu(134, 132);
 const std::string kBlur = Menu(198, 40);
 const std::string kSharpen = Menu(198, 56);
 
-std::string SaveAs(const std::string& name) {
-  return "click 30 27\nclick 40 116\nclick 304 90\ntype " + name + "\nkey 13\n";
-}
-
 // Gamma's dialog stands at screen 104, 60: two knob steps to the right
 // (16 pixels from the press), then OK.
 constexpr char kGammaToNine[] =
@@ -161,44 +155,22 @@ std::string TuningScript() {
 }
 
 TEST(EditRun, EveryEditFromItsMenuSavesTheExpectedRows) {
-  test::TempDir dir;
-  const std::string work = dir.Make("work");
-  const std::string pictures = dir.Make("pictures");
   const Picture start = MakePicture(9, 7);
-  test::WriteFile(pictures + "/PIC.ZPX", Zpx(start));
-
-  struct Step {
-    const char* name;
-    std::string script;
-    Picture expected;
-  };
   const Picture mirrored = Mirrored(start);
   const Picture flipped = Flipped(mirrored);
   const Picture blurred = Blurred(flipped);
   const Picture sharpened = Sharpened(blurred);
   const Picture gammaed = Gammaed(sharpened, 9);
-  const std::vector<Step> steps = {
-      {"MIRROR.ZPX", kMirror, mirrored},
-      {"FLIP.ZPX", kFlip, flipped},
-      {"BLUR.ZPX", kBlur, blurred},
-      {"UNDO1.ZPX", kEditUndo, flipped},
-      {"UNDO2.ZPX", kEditUndo, blurred},
-      {"SHARPEN.ZPX", kSharpen, sharpened},
-      {"GAMMA.ZPX", kGamma + kGammaToNine, gammaed},
-      {"TUNING.ZPX", kTuning + TuningScript(), Tuned(gammaed, 138, 168)},
-  };
-
-  std::string script = "click 30 27\nclick 40 62\nclick 304 90\ntype PIC.ZPX\nkey 13\n";
-  for (const Step& step : steps) script += step.script + SaveAs(step.name);
-  script += "halt\n";
-  const test::LmrRun run =
-      test::RunLmr({"A:"}, {{"LMR_DRIVE_A", work}, {"LMR_DRIVE_C", pictures}}, script, pictures);
-  ASSERT_EQ(run.status, 0) << run.err;
-
-  for (const Step& step : steps)
-    EXPECT_TRUE(ReadFile(pictures + "/" + step.name) == Zpx(step.expected))
-        << step.name << " differs from the expected rows";
-  EXPECT_EQ(ReadFile(pictures + "/PIC.ZPX"), Zpx(start)) << "the opened file is left alone";
+  test::ExpectSavedSteps(Zpx(start), {
+      {"MIRROR.ZPX", kMirror, Zpx(mirrored)},
+      {"FLIP.ZPX", kFlip, Zpx(flipped)},
+      {"BLUR.ZPX", kBlur, Zpx(blurred)},
+      {"UNDO1.ZPX", kEditUndo, Zpx(flipped)},
+      {"UNDO2.ZPX", kEditUndo, Zpx(blurred)},
+      {"SHARPEN.ZPX", kSharpen, Zpx(sharpened)},
+      {"GAMMA.ZPX", kGamma + kGammaToNine, Zpx(gammaed)},
+      {"TUNING.ZPX", kTuning + TuningScript(), Zpx(Tuned(gammaed, 138, 168))},
+  });
 }
 
 }  // namespace

@@ -14,7 +14,6 @@
 namespace lmr {
 namespace {
 
-using test::ReadFile;
 
 struct Picture {
   int width = 0;
@@ -128,17 +127,8 @@ const std::string kNewOk = InDialog(60, 134);
 // Any click takes a message box away.
 const std::string kDismiss = Click(620, 380);
 
-std::string SaveAs(const std::string& name) {
-  return "click 30 27\nclick 40 116\nclick 304 90\ntype " + name + "\nkey 13\n";
-}
-
 TEST(SizesRun, EachDialogByClicksAndDigitsSavesTheExpectedRows) {
-  test::TempDir dir;
-  const std::string work = dir.Make("work");
-  const std::string pictures = dir.Make("pictures");
   const Picture start = MakePicture(23, 17);
-  test::WriteFile(pictures + "/PIC.ZPX", Zpx(start));
-
   struct Step {
     const char* name;
     std::string script;
@@ -171,17 +161,9 @@ TEST(SizesRun, EachDialogByClicksAndDigitsSavesTheExpectedRows) {
       {"UNDONE.ZPX", kUndo + Click(500, 300), Blank(640, 480, 255, 0)},
   };
 
-  std::string script = "click 30 27\nclick 40 62\nclick 304 90\ntype PIC.ZPX\nkey 13\n";
-  for (const Step& step : steps) script += step.script + SaveAs(step.name);
-  script += "halt\n";
-  const test::LmrRun run =
-      test::RunLmr({"A:"}, {{"LMR_DRIVE_A", work}, {"LMR_DRIVE_C", pictures}}, script, pictures);
-  ASSERT_EQ(run.status, 0) << run.err;
-
-  for (const Step& step : steps)
-    EXPECT_TRUE(ReadFile(pictures + "/" + step.name) == Zpx(step.expected))
-        << step.name << " differs from the expected rows";
-  EXPECT_EQ(ReadFile(pictures + "/PIC.ZPX"), Zpx(start)) << "the opened file is left alone";
+  std::vector<test::SavedStep> saved;
+  for (const Step& step : steps) saved.push_back({step.name, step.script, Zpx(step.expected)});
+  test::ExpectSavedSteps(Zpx(start), saved);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -73,6 +74,27 @@ std::string ZpxHeader(int width, int height) {
   zpx += '\0';
   zpx += "      ";
   return zpx;
+}
+
+void ExpectSavedSteps(const std::string& picture, const std::vector<SavedStep>& steps) {
+  TempDir dir;
+  const std::string work = dir.Make("work");
+  const std::string pictures = dir.Make("pictures");
+  WriteFile(pictures + "/PIC.ZPX", picture);
+  // Screen points: File at 30, 27; Open and Save as six rows below their
+  // labels; the file dialog's name field at 304, 90.
+  std::string script = "click 30 27\nclick 40 62\nclick 304 90\ntype PIC.ZPX\nkey 13\n";
+  for (const SavedStep& step : steps)
+    script += step.script + "click 30 27\nclick 40 116\nclick 304 90\ntype " + step.name +
+              "\nkey 13\n";
+  script += "halt\n";
+  const LmrRun run =
+      RunLmr({"A:"}, {{"LMR_DRIVE_A", work}, {"LMR_DRIVE_C", pictures}}, script, pictures);
+  ASSERT_EQ(run.status, 0) << run.err;
+  for (const SavedStep& step : steps)
+    EXPECT_TRUE(ReadFile(pictures + "/" + step.name) == step.expected)
+        << step.name << " differs from the expected rows";
+  EXPECT_EQ(ReadFile(pictures + "/PIC.ZPX"), picture) << "the opened file is left alone";
 }
 
 bool FileExists(const std::string& path) { return std::filesystem::exists(path); }

@@ -44,6 +44,17 @@ pid_t StartLmr(const std::vector<std::string>& args, const std::map<std::string,
 // (fields X, Y and A), to which a test appends the rows.
 std::string ZpxHeader(int width, int height);
 
+// One command of a scripted session: its script (menu clicks, a dialog),
+// then a Save as under `name`, whose file must equal `expected`.
+struct SavedStep {
+  std::string name;
+  std::string script;
+  std::string expected;  // the whole ZPX file
+};
+// Opens `picture` as PIC.ZPX through the file dialog, runs every step with
+// its Save as, and checks each saved file and that PIC.ZPX is left alone.
+void ExpectSavedSteps(const std::string& picture, const std::vector<SavedStep>& steps);
+
 std::string ReadFile(const std::string& path);
 // Each host entry below `dir` by its path from there: a file as its mode in
 // octal and its contents ("644: ..."), a symlink as "link to TARGET", a
