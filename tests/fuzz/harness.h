@@ -33,7 +33,7 @@ inline const std::string kPreviousRows = "previous image, nine by four";
 inline const std::string kStaleSwap = "stale transient file";
 inline const std::string kStaleIncoming = "stale incoming file";
 
-struct ReaderSpec {
+struct ReaderKind {
   void (*read)(State&);
   const char* extension;  // "BMP"
   HeaderSize size;        // the size the file's header states
@@ -111,32 +111,32 @@ inline void ExpectOldPictureKept(const Rig& r) {
   Expect(!r.messages.empty(), "a refusal says why");
 }
 
-inline long ExpectNewPicture(const Rig& r, const ReaderSpec& spec, const uint8_t* file,
+inline long ExpectNewPicture(const Rig& r, const ReaderKind& kind, const uint8_t* file,
                              size_t size) {
   const WorkImage& w = r.s.image;
   Expect(w.width >= 1 && w.width <= 999, "a loaded picture is 1 to 999 wide");
   Expect(w.height >= 1, "a loaded picture has rows");
   Expect(w.rowLength == 2 * w.width, "the row length is two bytes a pixel");
   PictureSize stated;
-  if (spec.size(file, size, stated))
+  if (kind.size(file, size, stated))
     Expect(stated.width == w.width && stated.height == w.height,
            "a loaded picture has the size its header states");
   const Bytes* rows = r.dos.Bytes(r.s.workFiles[kBoxImage]);
   Expect(rows != nullptr, "a loaded picture is the work image");
   const size_t least = size_t{w.rowLength} * w.height;
   Expect(rows->size() >= least && rows->size() % w.rowLength == 0 &&
-             rows->size() <= least + size_t{w.rowLength} * spec.extraRows,
+             rows->size() <= least + size_t{w.rowLength} * kind.extraRows,
          "the work image holds every row");
   return static_cast<long>(rows->size());
 }
 
-inline Outcome ReaderRun(const ReaderSpec& spec, const Plan& plan, const uint8_t* data,
+inline Outcome ReaderRun(const ReaderKind& kind, const Plan& plan, const uint8_t* data,
                          size_t size, Trouble trouble) {
   Rig& r = TheRig();
   r.Reset();
   State& s = r.s;
   SimDisk& dos = r.dos;
-  const std::string ext = spec.extension;
+  const std::string ext = kind.extension;
   std::string lower = ext;
   for (char& c : lower) c = static_cast<char>(c - 'A' + 'a');
   const std::string host = plan.longName    ? "Picture file." + ext
@@ -163,7 +163,7 @@ inline Outcome ReaderRun(const ReaderSpec& spec, const Plan& plan, const uint8_t
   static std::vector<std::string> before;
   dos.ShownNames(before);
   try {
-    spec.read(s);
+    kind.read(s);
   } catch (const OutOfInput&) {
     return {};
   }
@@ -189,7 +189,7 @@ inline Outcome ReaderRun(const ReaderSpec& spec, const Plan& plan, const uint8_t
     return {0, dos.shortFileReads};
   }
   Expect(trouble.room < 0, "a picture the work drive could not take is refused");
-  return {ExpectNewPicture(r, spec, data, size), dos.shortFileReads};
+  return {ExpectNewPicture(r, kind, data, size), dos.shortFileReads};
 }
 
 // Once as it is; then, for an input that loads, on a work drive one byte
@@ -200,7 +200,7 @@ inline Outcome ReaderRun(const ReaderSpec& spec, const Plan& plan, const uint8_t
 // A file whose header states more than a million pixels is not run: a
 // reader goes through every row of it even once the work drive is full,
 // on the paths a smaller one takes (a TIFF holds no more by its limits).
-inline int RunReader(const ReaderSpec& spec, const uint8_t* data, size_t size) {
+inline int RunReader(const ReaderKind& kind, const uint8_t* data, size_t size) {
   constexpr uint64_t kMostPixels = 1 << 20;
   if (size < 2) return 0;
   const Plan plan = PlanOf(data[0], data[1]);
@@ -208,12 +208,12 @@ inline int RunReader(const ReaderSpec& spec, const uint8_t* data, size_t size) {
   data += 2;
   size -= 2;
   PictureSize stated;
-  if (spec.size(data, size, stated) && uint64_t{stated.width} * stated.height > kMostPixels) return 0;
-  const Outcome first = ReaderRun(spec, plan, data, size, {});
+  if (kind.size(data, size, stated) && uint64_t{stated.width} * stated.height > kMostPixels) return 0;
+  const Outcome first = ReaderRun(kind, plan, data, size, {});
   if (first.loadedBytes == 0) return 0;
   const bool big = first.loadedBytes > 65536;
-  if (!big || !shrinking) ReaderRun(spec, plan, data, size, {first.loadedBytes - 1, -1});
-  if (!big || shrinking) ReaderRun(spec, plan, data, size, {-1, first.pictureReads - 1});
+  if (!big || !shrinking) ReaderRun(kind, plan, data, size, {first.loadedBytes - 1, -1});
+  if (!big || shrinking) ReaderRun(kind, plan, data, size, {-1, first.pictureReads - 1});
   return 0;
 }
 

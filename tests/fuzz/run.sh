@@ -28,8 +28,8 @@ cmake --build "$build" -j4 >/dev/null
 
 rm -rf "$build/seeds"
 "$build/make_seeds" "$build/seeds" "$root/tests/files/fixtures"
-for spec in $targets; do
-  t=${spec%%:*}
+for entry in $targets; do
+  t=${entry%%:*}
   mkdir -p "$build/corpus/$t" "$build/findings/$t"
   cp -n "$build/seeds/$t"/* "$build/corpus/$t/" 2>/dev/null || true
 done
@@ -57,10 +57,10 @@ worker() {
 }
 
 start=$(date +%s)
-for spec in $targets; do
-  t=${spec%%:*}
-  workers=${spec#*:}
-  [ "$workers" = "$spec" ] && workers=1
+for entry in $targets; do
+  t=${entry%%:*}
+  workers=${entry#*:}
+  [ "$workers" = "$entry" ] && workers=1
   out=$build/findings/$t
   rm -f "$out"/set-aside.txt "$out"/log-*.txt
   touch "$out/.start"
@@ -111,10 +111,10 @@ fi
 
 echo "fuzzed for $elapsed s; per target, summed over its workers:"
 printf '%-10s %3s %12s %8s %6s %7s %6s %8s %9s  %s\n' target wrk executions exec/s cov ft corpus stops set-aside "lines covered"
-for spec in $targets; do
-  t=${spec%%:*}
-  workers=${spec#*:}
-  [ "$workers" = "$spec" ] && workers=1
+for entry in $targets; do
+  t=${entry%%:*}
+  workers=${entry#*:}
+  [ "$workers" = "$entry" ] && workers=1
   out=$build/findings/$t
   execs=$(cat "$out"/log-*.txt | awk '/^stat::number_of_executed_units/ { s += $2 } END { print s + 0 }')
   # libFuzzer's own figures from the worker that saw most.

@@ -57,7 +57,7 @@ std::string ZpxFile(int width, int height, const Bytes& rows) {
 
 // A PNG of any kind, as another program would write it. `samples` holds
 // the rows' samples in the file's own layout (16-bit ones high byte first).
-struct PngSpec {
+struct PngPicture {
   int width, height;
   int colourType, depth;
   bool interlaced;
@@ -66,32 +66,32 @@ struct PngSpec {
   std::vector<uint8_t> transparency;  // alpha of palette entries
 };
 
-void WritePngFile(const std::string& path, const PngSpec& spec) {
+void WritePngFile(const std::string& path, const PngPicture& source) {
   std::FILE* file = std::fopen(path.c_str(), "wb");
   ASSERT_NE(file, nullptr);
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
   png_init_io(png, file);
-  png_set_IHDR(png, info, spec.width, spec.height, spec.depth, spec.colourType,
-               spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+  png_set_IHDR(png, info, source.width, source.height, source.depth, source.colourType,
+               source.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  if (!spec.palette.empty())
-    png_set_PLTE(png, info, spec.palette.data(), static_cast<int>(spec.palette.size()));
-  if (!spec.transparency.empty())
-    png_set_tRNS(png, info, spec.transparency.data(), static_cast<int>(spec.transparency.size()),
+  if (!source.palette.empty())
+    png_set_PLTE(png, info, source.palette.data(), static_cast<int>(source.palette.size()));
+  if (!source.transparency.empty())
+    png_set_tRNS(png, info, source.transparency.data(), static_cast<int>(source.transparency.size()),
                  nullptr);
   png_write_info(png, info);
   const size_t rowBytes = png_get_rowbytes(png, info);
-  std::vector<png_bytep> rows(spec.height);
-  for (int y = 0; y < spec.height; ++y)
-    rows[y] = const_cast<png_bytep>(&spec.samples[rowBytes * y]);
+  std::vector<png_bytep> rows(source.height);
+  for (int y = 0; y < source.height; ++y)
+    rows[y] = const_cast<png_bytep>(&source.samples[rowBytes * y]);
   png_write_image(png, rows.data());
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
   std::fclose(file);
 }
 
-PngSpec RgbPng(const test::Rgb& rgb) {
+PngPicture RgbPng(const test::Rgb& rgb) {
   return {rgb.width, rgb.height, PNG_COLOR_TYPE_RGB, 8, false, rgb.pixels, {}, {}};
 }
 
@@ -126,7 +126,7 @@ TEST(ZpxImport, APngIsTheBmpOfTheSamePixels) {
 TEST(ZpxImport, EveryKindOfPngAlphaOverWhite) {
   struct Case {
     const char* name;
-    PngSpec spec;
+    PngPicture source;
     std::vector<uint8_t> rgb;  // what the picture's pixels are taken as
   };
   const Case cases[] = {
@@ -162,11 +162,11 @@ TEST(ZpxImport, EveryKindOfPngAlphaOverWhite) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
-    WritePngFile(dir.path() + "/in.png", c.spec);
+    WritePngFile(dir.path() + "/in.png", c.source);
     const Outcome run = Zpx("import " + dir.path() + "/in.png " + dir.path() + "/OUT.ZPX", dir);
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(ReadFile(dir.path() + "/OUT.ZPX"),
-              ZpxFile(c.spec.width, c.spec.height, PairsOf(c.spec.width, c.rgb)));
+              ZpxFile(c.source.width, c.source.height, PairsOf(c.source.width, c.rgb)));
   }
 }
 
@@ -174,14 +174,14 @@ TEST(ZpxImport, EveryKindOfPngAlphaOverWhite) {
 // 999 wide and the shape kept, flat areas still exactly their colour.
 TEST(ZpxImport, APicture1600WideIsRefusedUnlessFitted) {
   TempDir dir;
-  PngSpec spec{1600, 40, PNG_COLOR_TYPE_RGB, 8, false, {}, {}, {}};
+  PngPicture source{1600, 40, PNG_COLOR_TYPE_RGB, 8, false, {}, {}, {}};
   for (int y = 0; y < 40; ++y)
     for (int x = 0; x < 1600; ++x) {
       const bool left = x < 800;
-      spec.samples.insert(spec.samples.end(), {uint8_t(left ? 250 : 0), 40, uint8_t(left ? 0 : 220)});
+      source.samples.insert(source.samples.end(), {uint8_t(left ? 250 : 0), 40, uint8_t(left ? 0 : 220)});
     }
   const std::string in = dir.path() + "/phone.png", out = dir.path() + "/PHONE.ZPX";
-  WritePngFile(in, spec);
+  WritePngFile(in, source);
 
   const Outcome refused = Zpx("import " + in + " " + out, dir);
   EXPECT_EQ(refused.status, 1);
