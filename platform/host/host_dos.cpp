@@ -314,6 +314,10 @@ void HostDos::Take(OpenFile& file, int fd, bool writable) {
   file.writable = writable;
   file.aheadPos = file.aheadLen = 0;
   file.backward = false;
+  struct stat info {};
+  const bool known = fstat(fd, &info) == 0;
+  file.device = known ? info.st_dev : 0;
+  file.inode = known ? info.st_ino : 0;
   if (!writable && file.ahead.empty()) file.ahead.resize(kReadAhead);
 }
 
@@ -370,13 +374,9 @@ uint16_t HostDos::Read(int handle, void* buffer, uint16_t count) {
 // As on DOS, every handle sees the file as it is: a piece read ahead
 // before another handle's write would give the bytes from before it.
 void HostDos::ForgetReadAhead(const OpenFile& writer) {
-  struct stat written {};
-  if (fstat(writer.fd, &written) != 0) return;
   for (OpenFile& other : files_) {
     if (other.fd < 0 || other.writable || other.aheadLen == 0) continue;
-    struct stat info {};
-    if (fstat(other.fd, &info) != 0 || info.st_dev != written.st_dev || info.st_ino != written.st_ino)
-      continue;
+    if (other.device != writer.device || other.inode != writer.inode) continue;
     const off_t host = lseek(other.fd, 0, SEEK_CUR);
     const off_t here = host - static_cast<off_t>(other.aheadLen - other.aheadPos);
     other.aheadPos = other.aheadLen = 0;

@@ -106,6 +106,9 @@ class HostDos : public Dos {
     // The last seek went back before the buffer: the next fill ends where
     // the read that follows ends, as a reader walking rows upwards wants.
     bool backward = false;
+    // Which host file this is, taken once at open: what a write compares.
+    dev_t device = 0;
+    ino_t inode = 0;
   };
   static constexpr size_t kReadAhead = 65536;
   static size_t ReadFully(int fd, uint8_t* out, size_t count);
