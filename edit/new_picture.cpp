@@ -21,9 +21,6 @@ constexpr uint8_t kBlankC = 0;
 constexpr DialogPlace kNewPlace{100, 60, 224, 164};
 static_assert(FitsScreen(kNewPlace));
 
-struct Box {
-  int16_t x, y, width, height;
-};
 constexpr Box kOutlines[] = {{110, 30, 50, 20}, {110, 60, 50, 20}, {110, 90, 50, 20}};
 constexpr Box kOkButton{20, 124, 80, 20};
 constexpr Box kCancelButton{124, 124, 80, 20};

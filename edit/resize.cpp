@@ -17,9 +17,6 @@ namespace {
 
 // ---- The size panel -----------------------------------------------------------
 
-struct Box {
-  int16_t x, y, width, height;
-};
 
 constexpr Box kPanelFrames[] = {
     {20, 40, 160, 56},   // current size

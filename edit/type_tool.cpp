@@ -38,9 +38,6 @@ constexpr SliderRect DownRect(const Slider& s) { return {s.x, s.y, s.x + 16, s.y
 constexpr SliderRect DragRect(const Slider& s) { return {s.x + 16, s.y, s.x + 96, s.y + 16}; }
 constexpr SliderRect UpRect(const Slider& s) { return {s.x + 96, s.y, s.x + 112, s.y + 16}; }
 
-struct Box {
-  int x, y, width, height;
-};
 // The text field, the sample's two frames, the font, style and size boxes
 // and the colour group.
 constexpr Box kOutlines[] = {

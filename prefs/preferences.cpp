@@ -42,9 +42,6 @@ constexpr Line kGroupLines[] = {
     {260, 110, 56, true}, {20, 166, 240, false},
 };
 
-struct Box {
-  int16_t x, y, width, height;
-};
 constexpr Box kTimeOutline{160, 140, 40, 21};
 constexpr Box kOkButton{200, 40, 60, 24};
 constexpr Box kCancelButton{200, 72, 60, 24};

@@ -36,9 +36,6 @@ constexpr TextItem kTexts[] = {
     {282, 154, 0, "OK"},
 };
 
-struct Box {
-  int x, y, width, height;
-};
 constexpr Box kOutlines[] = {
     {90, 60, 130, 20}, {90, 90, 130, 20}, {20, 120, 210, 60}, {300, 62, 29, 25}};
 // Copies up, copies down, Cancel, OK.

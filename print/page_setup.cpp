@@ -30,9 +30,6 @@ constexpr TextItem kTexts[] = {
     {400, 331, 0, "OK"},
 };
 
-struct Box {
-  int x, y, width, height;
-};
 constexpr Box kOutlines[] = {
     {12, 32, 314, 328},   // Print Area
     {16, 56, 306, 300},   // the preview's frame

@@ -34,6 +34,14 @@ struct HitRect {
   constexpr bool Contains(int x, int y) const { return x1 <= x && x < x2 && y1 <= y && y < y2; }
 };
 
+// A rectangle a dialog draws: an outline, a button, a cleared field.
+struct Box {
+  int16_t x;
+  int16_t y;
+  int16_t width;
+  int16_t height;
+};
+
 struct HitList {
   uint16_t count;
   const HitRect* entries;
