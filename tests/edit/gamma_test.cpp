@@ -90,13 +90,7 @@ class GammaTest : public test::files::WorkImageFixture {
 
   void QueueMove(int x, int y) {
     m.Queue(0, 0, false, 2);
-    for (int dx = x - px, dy = y - py; dx || dy;) {
-      const int sx = dx > 127 ? 127 : (dx < -127 ? -127 : dx);
-      const int sy = dy > 127 ? 127 : (dy < -127 ? -127 : dy);
-      m.Queue(sx, sy, false);
-      dx -= sx;
-      dy -= sy;
-    }
+    m.QueueMotion(x - px, y - py, false);
   }
   // Presses at screen (x, y), moves by each of `steps` with the button
   // held, and lets go.

@@ -175,13 +175,7 @@ class TuningTest : public ::testing::Test {
   void QueueMove(int dx, int dy, bool held) {
     px += dx;
     py += dy;
-    while (dx || dy) {
-      const int sx = dx > 127 ? 127 : (dx < -127 ? -127 : dx);
-      const int sy = dy > 127 ? 127 : (dy < -127 ? -127 : dy);
-      m.Queue(sx, sy, held);
-      dx -= sx;
-      dy -= sy;
-    }
+    m.QueueMotion(dx, dy, held);
   }
   void QueueClick(int x, int y) {
     QueuePress(x, y);

@@ -113,13 +113,7 @@ class WorkImageFixture : public ::testing::Test {
   void QueueClick(int x, int y) {
     m.Queue(0, 0, false, 2);
     int dx = x - px, dy = y - py;
-    while (dx || dy) {
-      const int sx = dx > 127 ? 127 : (dx < -127 ? -127 : dx);
-      const int sy = dy > 127 ? 127 : (dy < -127 ? -127 : dy);
-      m.Queue(sx, sy, false);
-      dx -= sx;
-      dy -= sy;
-    }
+    m.QueueMotion(dx, dy, false);
     m.Queue(0, 0, true, 2);
     m.Queue(0, 0, false);
     px = x;

@@ -157,13 +157,7 @@ class PrintFixture : public ::testing::Test {
   // Reads that move the pointer to screen (x, y) with the button up.
   void QueueMove(int x, int y) {
     m.Queue(0, 0, false, 2);
-    for (int dx = x - px, dy = y - py; dx || dy;) {
-      const int sx = dx > 127 ? 127 : (dx < -127 ? -127 : dx);
-      const int sy = dy > 127 ? 127 : (dy < -127 ? -127 : dy);
-      m.Queue(sx, sy, false);
-      dx -= sx;
-      dy -= sy;
-    }
+    m.QueueMotion(x - px, y - py, false);
     px = x;
     py = y;
   }

@@ -44,6 +44,18 @@ class FakeMachine : public Machine {
       mouse.push_back({static_cast<int8_t>(dx), static_cast<int8_t>(dy), left});
   }
 
+  // Reads that move the pointer by (dx, dy), at most 127 a read and axis,
+  // as a hand moves it, with the button as given.
+  void QueueMotion(int dx, int dy, bool left) {
+    while (dx || dy) {
+      const int sx = dx > 127 ? 127 : (dx < -127 ? -127 : dx);
+      const int sy = dy > 127 ? 127 : (dy < -127 ? -127 : dy);
+      Queue(sx, sy, left);
+      dx -= sx;
+      dy -= sy;
+    }
+  }
+
   void BuzzerOn() override { ++buzzerOns; buzzing = true; }
   void BuzzerOff() override { buzzing = false; }
   void Pause(uint32_t turns) override { pausedTurns += turns; }

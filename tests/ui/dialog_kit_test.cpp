@@ -82,13 +82,7 @@ class DialogKitTest : public ::testing::Test {
   // Moves the pointer to the window point, presses and releases there.
   void QueueClick(int x, int y) {
     m.Queue(0, 0, false, 2);
-    for (int dx = s.dialogFrame.x + x - px, dy = s.dialogFrame.y + y - py; dx || dy;) {
-      const int sx = dx > 127 ? 127 : (dx < -127 ? -127 : dx);
-      const int sy = dy > 127 ? 127 : (dy < -127 ? -127 : dy);
-      m.Queue(sx, sy, false);
-      dx -= sx;
-      dy -= sy;
-    }
+    m.QueueMotion(s.dialogFrame.x + x - px, s.dialogFrame.y + y - py, false);
     m.Queue(0, 0, true, 2);
     m.Queue(0, 0, false);
     px = s.dialogFrame.x + x;

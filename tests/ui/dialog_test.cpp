@@ -72,13 +72,7 @@ class DialogTest : public ::testing::Test {
   std::vector<uint8_t> SavedBytes(WorkFile file) { return dos.FileBytes(s.workFiles[file]); }
   // Motion in reads of at most 127 per axis with the button held.
   void QueueDrag(int dx, int dy) {
-    while (dx || dy) {
-      const int sx = dx > 127 ? 127 : (dx < -127 ? -127 : dx);
-      const int sy = dy > 127 ? 127 : (dy < -127 ? -127 : dy);
-      m.Queue(sx, sy, true);
-      dx -= sx;
-      dy -= sy;
-    }
+    m.QueueMotion(dx, dy, true);
   }
   // One click where nothing is, the way a message box is closed.
   void QueueClick() {

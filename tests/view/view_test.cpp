@@ -79,13 +79,7 @@ struct Viewer {
     s.pointer.x = static_cast<int16_t>(x + kFrameX);
     s.pointer.y = static_cast<int16_t>(y);
     m.Queue(0, 0, true);
-    while (dx || dy) {
-      const int sx = dx > 127 ? 127 : (dx < -127 ? -127 : dx);
-      const int sy = dy > 127 ? 127 : (dy < -127 ? -127 : dy);
-      m.Queue(sx, sy, true);
-      dx -= sx;
-      dy -= sy;
-    }
+    m.QueueMotion(dx, dy, true);
     m.Queue(0, 0, true);
     m.Queue(0, 0, false);
   }
