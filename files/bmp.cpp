@@ -6,6 +6,7 @@
 #include <immintrin.h>
 #endif
 
+#include "files/cpu_features.h"
 #include "files/messages.h"
 #include "files/work_image.h"
 #include "ui/dialog.h"
@@ -106,10 +107,7 @@ template <int kRed>
   ConvertFullColourPairs<kRed>(x, width, in, out);
 }
 
-const bool kHasSsse3 = [] {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("ssse3") != 0;
-}();
+const bool kHasSsse3 = CpuHasSsse3();
 
 #endif
 

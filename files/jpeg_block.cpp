@@ -9,6 +9,7 @@
 #endif
 
 #include "data/jpeg_tables.h"
+#include "files/cpu_features.h"
 
 namespace lmr {
 
@@ -334,10 +335,7 @@ struct Pair256 {
   }
 }
 
-const bool kHasAvx2 = [] {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2") != 0;
-}();
+const bool kHasAvx2 = CpuHasAvx2();
 
 }  // namespace
 
