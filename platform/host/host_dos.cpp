@@ -314,6 +314,7 @@ void HostDos::Take(OpenFile& file, int fd, bool writable) {
   file.writable = writable;
   file.aheadPos = file.aheadLen = 0;
   file.backward = false;
+  file.hostPos = 0;
   struct stat info {};
   const bool known = fstat(fd, &info) == 0;
   file.device = known ? info.st_dev : 0;
@@ -332,20 +333,31 @@ size_t HostDos::ReadFully(int fd, uint8_t* out, size_t count) {
   return done;
 }
 
+off_t HostDos::SeekHost(OpenFile& file, off_t to, int whence) {
+  const off_t at = lseek(file.fd, to, whence);
+  if (at >= 0) file.hostPos = at;
+  return at;
+}
+
+off_t HostDos::HostPosition(const OpenFile& file) {
+  return file.writable ? lseek(file.fd, 0, SEEK_CUR) : file.hostPos;
+}
+
 // Walking a file backwards, each read would otherwise fill a window forward
 // from its own start and throw it away at the next seek.
 void HostDos::FillEndingAt(OpenFile& file, uint16_t count) {
   file.backward = false;
-  const off_t here = lseek(file.fd, 0, SEEK_CUR);
+  const off_t here = HostPosition(file);
   if (here < 0) return;
   const off_t end = here + count;
   const off_t start = end > static_cast<off_t>(kReadAhead) ? end - static_cast<off_t>(kReadAhead) : 0;
-  if (lseek(file.fd, start, SEEK_SET) < 0) return;
+  if (SeekHost(file, start, SEEK_SET) < 0) return;
   file.aheadLen = ReadFully(file.fd, file.ahead.data(), file.ahead.size());
+  file.hostPos += static_cast<off_t>(file.aheadLen);
   file.aheadPos = static_cast<size_t>(here - start);
   if (file.aheadPos > file.aheadLen) {  // past the end: stand there, nothing held
     file.aheadPos = file.aheadLen = 0;
-    lseek(file.fd, here, SEEK_SET);
+    SeekHost(file, here, SEEK_SET);
   }
 }
 
@@ -366,6 +378,7 @@ uint16_t HostDos::Read(int handle, void* buffer, uint16_t count) {
     }
     file->aheadPos = 0;
     file->aheadLen = ReadFully(file->fd, file->ahead.data(), file->ahead.size());
+    file->hostPos += static_cast<off_t>(file->aheadLen);
     if (file->aheadLen == 0) break;
   }
   return static_cast<uint16_t>(done);
@@ -377,11 +390,11 @@ void HostDos::ForgetReadAhead(const OpenFile& writer) {
   for (OpenFile& other : files_) {
     if (other.fd < 0 || other.writable || other.aheadLen == 0) continue;
     if (other.device != writer.device || other.inode != writer.inode) continue;
-    const off_t host = lseek(other.fd, 0, SEEK_CUR);
+    const off_t host = HostPosition(other);
     const off_t here = host - static_cast<off_t>(other.aheadLen - other.aheadPos);
     other.aheadPos = other.aheadLen = 0;
     other.backward = false;
-    lseek(other.fd, here, SEEK_SET);
+    SeekHost(other, here, SEEK_SET);
   }
 }
 
@@ -410,7 +423,7 @@ int32_t HostDos::Seek(int handle, int32_t distance, SeekFrom from) {
   if (file == nullptr) return -1;
   // Where the program stands: behind the host position by what is read
   // ahead and not yet taken.
-  const off_t host = lseek(file->fd, 0, SEEK_CUR);
+  const off_t host = HostPosition(*file);
   if (host < 0) return -1;
   const off_t held = static_cast<off_t>(file->aheadLen - file->aheadPos);
   const off_t here = host - held;
@@ -418,12 +431,12 @@ int32_t HostDos::Seek(int handle, int32_t distance, SeekFrom from) {
   if (from == SeekFrom::kStart) target = distance;
   if (from == SeekFrom::kCurrent) target = here + distance;
   if (from == SeekFrom::kEnd) {
-    const off_t end = lseek(file->fd, 0, SEEK_END);
+    const off_t end = SeekHost(*file, 0, SEEK_END);
     if (end < 0) return -1;
     target = end + distance;
   }
   if (target < 0 || target > INT32_MAX) {
-    lseek(file->fd, host, SEEK_SET);
+    SeekHost(*file, host, SEEK_SET);
     return -1;
   }
   const off_t bufferStart = host - static_cast<off_t>(file->aheadLen);
@@ -433,7 +446,7 @@ int32_t HostDos::Seek(int handle, int32_t distance, SeekFrom from) {
   }
   file->backward = file->aheadLen != 0 && target < bufferStart;
   file->aheadPos = file->aheadLen = 0;
-  if (lseek(file->fd, target, SEEK_SET) < 0) return -1;
+  if (SeekHost(*file, target, SEEK_SET) < 0) return -1;
   return static_cast<int32_t>(target);
 }
 

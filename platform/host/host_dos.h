@@ -109,7 +109,15 @@ class HostDos : public Dos {
     // Which host file this is, taken once at open: what a write compares.
     dev_t device = 0;
     ino_t inode = 0;
+    // The descriptor's own offset, kept for files read ahead (the only calls
+    // that move it are ours), so a seek inside the window asks the host
+    // nothing.
+    off_t hostPos = 0;
   };
+  // lseek, keeping hostPos.
+  static off_t SeekHost(OpenFile& file, off_t to, int whence);
+  // Where the descriptor stands.
+  static off_t HostPosition(const OpenFile& file);
   static constexpr size_t kReadAhead = 65536;
   static size_t ReadFully(int fd, uint8_t* out, size_t count);
   static void Take(OpenFile& file, int fd, bool writable);
