@@ -13,11 +13,15 @@ bool OpenImageRows(State& s, ImageRows& rows, WorkFile file, uint16_t width) {
 // A row longer than a buffer only comes from a record that disagrees with
 // the file; its rest is stepped over so that the next read stays in step.
 bool ReadImageRow(State& s, ImageRows& rows, uint8_t* row) {
+  return ReadImageRowPart(s, rows, row, rows.readLength);
+}
+
+bool ReadImageRowPart(State& s, ImageRows& rows, uint8_t* row, uint16_t bytes) {
   if (rows.handle < 0) return false;
-  const bool whole = s.dos->Read(rows.handle, row, rows.readLength) == rows.readLength;
-  if (rows.readLength != rows.rowBytes)
-    s.dos->Seek(rows.handle, static_cast<int32_t>(rows.rowBytes - rows.readLength),
-                SeekFrom::kCurrent);
+  if (bytes > rows.readLength) bytes = rows.readLength;
+  const bool whole = s.dos->Read(rows.handle, row, bytes) == bytes;
+  if (bytes != rows.rowBytes)
+    s.dos->Seek(rows.handle, static_cast<int32_t>(rows.rowBytes - bytes), SeekFrom::kCurrent);
   return whole;
 }
 

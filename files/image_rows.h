@@ -21,6 +21,9 @@ bool OpenImageRows(State& s, ImageRows& rows, WorkFile file, uint16_t width);
 // same column of the next row. False when the file could not give them
 // whole; a short read leaves the rest of `row` as it was.
 bool ReadImageRow(State& s, ImageRows& rows, uint8_t* row);
+// As ReadImageRow, but only the first `bytes` (at most readLength): a
+// reader that looks at a few columns need not copy the whole row.
+bool ReadImageRowPart(State& s, ImageRows& rows, uint8_t* row, uint16_t bytes);
 // Moves the position to pixel `column` of row `row`.
 void SeekImageRow(State& s, ImageRows& rows, uint32_t row, uint32_t column = 0);
 // Closes the file, if open; safe to call twice.

@@ -21,9 +21,20 @@ constexpr uint16_t kBufferPixels = kRowBufferBytes / 2;
 
 // Where the image rows come from. Without a work image file every pixel
 // counts as outside the picture, so the area shows the outside colour.
+//
+// A read brings only the bytes the drawn columns look at. The row buffer
+// must still end as whole-row reads would leave it, since later readers of
+// a cut-short file see what a short read leaves in it: so the last read
+// that would have been whole, if it was taken in part, is taken again whole
+// at the end, and the short reads after it with it.
 struct RowSource {
   ImageRows rows;
-  uint16_t reads = 1;  // image rows per sampled row
+  uint16_t reads = 1;   // image rows per sampled row
+  uint16_t needed = 0;  // bytes of a row the columns look at
+  int32_t fileBytes = 0;
+  int32_t position = 0;  // of the next read
+  int32_t partWhole = -1;  // the last read that would have been whole, taken in part
+  uint16_t shortAfter = 0;  // reads after it, all cut short by the file's end
 };
 
 // What the columns of one screen row need.
@@ -36,19 +47,54 @@ struct RowContext {
   bool oddSource = false;
 };
 
-RowSource OpenSource(State& s, const RenderRequest& q) {
+// The bytes from the source column that the columns look at: the last
+// pixel fetched and the other member of its group.
+uint16_t NeededBytes(const RenderRequest& q, uint16_t valid, uint16_t step) {
+  if (valid == 0) return 0;
+  const uint32_t width = q.width < kScreenWidth ? q.width : kScreenWidth;
+  const uint32_t widest = width == 0 ? 0 : (width - 1) * step;
+  const uint32_t last = widest < valid - 1u ? widest : valid - 1u;
+  return static_cast<uint16_t>(2 * (last + 2));
+}
+
+RowSource OpenSource(State& s, const RenderRequest& q, uint16_t valid) {
   RowSource src;
   if (!OpenImageRows(s, src.rows, kBoxImage, s.image.width)) return src;
   src.reads = q.zoom > kUnit ? q.zoom / kUnit : 1;
+  src.needed = NeededBytes(q, valid, src.reads);
+  src.fileBytes = s.dos->Seek(src.rows.handle, 0, SeekFrom::kEnd);
+  src.position = static_cast<int32_t>(src.rows.rowBytes * q.sourceRow + 2u * q.sourceColumn);
   SeekImageRow(s, src.rows, q.sourceRow, q.sourceColumn);
   return src;
+}
+
+void ReadOneRow(State& s, RowSource& src) {
+  const bool wouldBeWhole = src.position + src.rows.readLength <= src.fileBytes;
+  if (wouldBeWhole && src.needed < src.rows.readLength) {
+    ReadImageRowPart(s, src.rows, s.rowBuffer, src.needed);
+    src.partWhole = src.position;
+    src.shortAfter = 0;
+  } else {
+    ReadImageRow(s, src.rows, s.rowBuffer);
+    if (wouldBeWhole) src.partWhole = -1;
+    else if (src.partWhole >= 0) ++src.shortAfter;
+  }
+  src.position += static_cast<int32_t>(src.rows.rowBytes);
 }
 
 // A read that meets the end of the file leaves the rest of the buffer as
 // it was; the last of the reads is the row shown.
 void ReadRows(State& s, RowSource& src) {
   if (src.rows.handle < 0) return;
-  for (uint16_t i = 0; i < src.reads; ++i) ReadImageRow(s, src.rows, s.rowBuffer);
+  for (uint16_t i = 0; i < src.reads; ++i) ReadOneRow(s, src);
+}
+
+void CloseSource(State& s, RowSource& src) {
+  if (src.rows.handle >= 0 && src.partWhole >= 0) {
+    s.dos->Seek(src.rows.handle, src.partWhole, SeekFrom::kStart);
+    for (int i = 0; i <= src.shortAfter; ++i) ReadImageRow(s, src.rows, s.rowBuffer);
+  }
+  CloseImageRows(s, src.rows);
 }
 
 constexpr uint8_t GreyColour(uint8_t y, uint8_t dither) {
@@ -314,6 +360,7 @@ uint16_t DrawColourSideBySide(State& s, const RenderRequest& q, RowContext& row,
   if (m.pixels > kErrorRowLength) return DrawRowsInTurn(s, q, row, src, planes);
   ColourRows rows;
   StartDiffusionBatch(rows.batch, m.pixels);
+
   const int32_t rowStride = row.width / 8 + (kScreenWidth - row.width) / 8;
   int32_t offset = q.planeOffset;
   const uint16_t left = EachRow(s, q, src, [&](uint16_t) {
@@ -334,7 +381,7 @@ uint16_t Render(State& s, const RenderRequest& q) {
     DrawTextOverlay(s);
     return 0;
   }
-  RowSource src = OpenSource(s, q);
+  RowSource src = OpenSource(s, q, static_cast<uint16_t>(row.valid));
   if (src.rows.handle < 0) row.valid = 0;
 
   uint8_t* planes[kPlaneCount];
@@ -342,7 +389,7 @@ uint16_t Render(State& s, const RenderRequest& q) {
   for (int k = 0; k < kPlaneCount; ++k) planes[k] = s.machine->Plane(page, k);
   const uint16_t left = row.colour ? DrawColourSideBySide(s, q, row, src, planes)
                                    : DrawRowsInTurn(s, q, row, src, planes);
-  CloseImageRows(s, src.rows);
+  CloseSource(s, src);
   DrawTextOverlay(s);
   return left;
 }

@@ -215,6 +215,46 @@ TEST_F(RenderTest, RowsPastTheEndOfAShortFileRepeatTheLastRowRead) {
       EXPECT_EQ(m.Pixel(x, y), Speckled(x, y < 5 ? y : 4) ? 14 : 0) << x << ", " << y;
 }
 
+// A render reads only the bytes its columns look at, yet the row buffer must
+// end as reading whole rows would leave it: a later reader of a cut-short
+// file sees what a short read leaves there. The cuts fall inside a read,
+// before the first and between reads; zooms read every row, two rows a
+// sample, and every other row.
+TEST_F(RenderTest, LeavesTheRowBufferAsWholeRowReadsWould) {
+  struct Case {
+    uint16_t column, row, width, rows, zoom;
+    int fileBytes;  // -1: the whole picture
+    int reads;      // rows the render reads
+  };
+  constexpr uint16_t kWide = 40, kHigh = 30, kRowBytes = 2 * kWide;
+  constexpr Case cases[] = {
+      {8, 2, 16, 10, 12, -1, 10},  {8, 2, 16, 10, 12, 7 * kRowBytes + 30, 10},
+      {8, 2, 16, 10, 12, 100, 10}, {0, 0, 16, 10, 12, 6 * kRowBytes, 10},
+      {3, 1, 8, 6, 24, 9 * kRowBytes + 5, 12}, {8, 2, 16, 10, 6, 5 * kRowBytes + 70, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "cut at " << c.fileBytes << ", zoom " << c.zoom);
+    PutPicture(dos, s, kWide, kHigh, [](int x, int y) {
+      return YcPixel{static_cast<uint8_t>(x * 5 + y * 11), static_cast<int8_t>(x - y)};
+    });
+    std::vector<uint8_t> file = dos.FileBytes(s.workFiles[kBoxImage]);
+    if (c.fileBytes >= 0) file.resize(static_cast<size_t>(c.fileBytes));
+    dos.PutFile(s.workFiles[kBoxImage], file);
+    for (int i = 0; i < kRowBufferBytes; ++i) s.rowBuffer[i] = static_cast<uint8_t>(i * 7 + 3);
+    std::vector<uint8_t> expected(s.rowBuffer, s.rowBuffer + kRowBufferBytes);
+    const int start = c.row * kRowBytes + 2 * c.column;
+    for (int i = 0; i < c.reads; ++i)
+      for (int b = 0; b < kRowBytes; ++b) {
+        const size_t at = static_cast<size_t>(start + i * kRowBytes + b);
+        if (at < file.size()) expected[b] = file[at];
+      }
+    Render(s, {c.column, c.row, c.width, c.rows, 0, c.zoom,
+               static_cast<uint16_t>(kWide - c.column), 0});
+    EXPECT_EQ(std::vector<uint8_t>(s.rowBuffer, s.rowBuffer + kRowBufferBytes), expected);
+    EXPECT_EQ(dos.OpenHandles(), 0);
+  }
+}
+
 TEST_F(RenderTest, MissingWorkImageShowsTheOutsideColour) {
   s.image.width = 200;
   s.image.height = 100;
