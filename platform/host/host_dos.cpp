@@ -671,15 +671,12 @@ bool Refuse(char letter, const char* dir, const std::string& why) {
   return false;
 }
 
-// Whether the directory takes a new file: a probe made and removed again.
+// Whether the directory takes a new file, as the kernel judges it for us
+// (modes, ACLs, a read-only mount), without writing to the disk.
 bool Writable(const std::string& dir, int& error) {
-  const std::string probe = dir + "/.lmr-probe-" + std::to_string(getpid());
-  const int fd = open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  const bool writable = faccessat(AT_FDCWD, dir.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
   error = errno;
-  if (fd < 0) return false;
-  close(fd);
-  unlink(probe.c_str());
-  return true;
+  return writable;
 }
 
 }  // namespace
