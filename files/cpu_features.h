@@ -5,7 +5,14 @@
 // hypervisor, on every start, whether a picture is opened or not.
 
 #if defined(__x86_64__) || defined(__i386__)
+// The header is C: clang's C++ has no _Bool, which g++ takes as bool.
+#if defined(__clang__)
+#define _Bool bool
 #include <sys/platform/x86.h>
+#undef _Bool
+#else
+#include <sys/platform/x86.h>
+#endif
 
 namespace lmr {
 
