@@ -302,6 +302,7 @@ constexpr int16_t kNoPixel = -1;
 struct ColumnSources {
   int16_t pixel[kScreenWidth];
   int pixels = 0;  // a row fetches inside the valid pixels
+  bool direct = true;  // column i shows pixel i, or the outside colour after the last
 };
 
 void FindColumnSources(const RenderRequest& q, const RowContext& row, ColumnSources& m) {
@@ -316,39 +317,178 @@ void FindColumnSources(const RenderRequest& q, const RowContext& row, ColumnSour
       p += row.step;
     }
     m.pixel[i] = current;
+    if (current != (i < m.pixels ? i : kNoPixel)) m.direct = false;
   }
 }
 
-// Rows gathered for MapRows, with where each goes on the planes.
+// Rows gathered for MapRows, with where each goes on the planes. Each row
+// is put down whole, pixel j of row k at [k][j + k], and the batch is
+// turned round into MapRows's layout, and its colours back, a block of
+// steps at a time: far cheaper than a byte at a time across the rows.
 struct ColourRows {
   DiffusionBatch batch;
   int32_t offsets[kDiffusionRows];
+  uint8_t y[kDiffusionRows][kDiffusionSteps];
+  uint8_t cr[kDiffusionRows][kDiffusionSteps];
+  uint8_t cb[kDiffusionRows][kDiffusionSteps];
+  uint8_t colour[kDiffusionRows][kDiffusionSteps];
 };
+// Places no pixel fills keep what an earlier row left, or the zeros they
+// start with: MapRows reads none of them into a pixel.
+void StartColourRows(ColourRows& rows, int pixels) {
+  rows.batch.rows = 0;
+  rows.batch.pixels = pixels;
+  std::memset(rows.y, 0, sizeof rows.y);
+  std::memset(rows.cr, 0, sizeof rows.cr);
+  std::memset(rows.cb, 0, sizeof rows.cb);
+}
+static_assert(kDiffusionRows == 8, "the turns below take eight rows");
+
+// The steps a batch of rows takes: each row starts one step after the one
+// above it.
+int BatchSteps(const DiffusionBatch& b) { return b.pixels + kDiffusionRows - 1; }
+
+#if defined(__SSE2__)
+constexpr int kTurnBlock = 16;  // steps a turn takes at once
+
+// Sixteen steps of eight rows into sixteen steps of eight bytes each.
+void TurnToSteps(const uint8_t (&rows)[kDiffusionRows][kDiffusionSteps], int t,
+                 uint8_t (*steps)[kDiffusionRows]) {
+  __m128i a[8];
+  for (int k = 0; k < 8; ++k) a[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[k] + t));
+  __m128i b[8], c[8];
+  for (int k = 0; k < 4; ++k) {
+    b[2 * k] = _mm_unpacklo_epi8(a[2 * k], a[2 * k + 1]);
+    b[2 * k + 1] = _mm_unpackhi_epi8(a[2 * k], a[2 * k + 1]);
+  }
+  for (int h = 0; h < 2; ++h) {
+    const int at = 4 * h;
+    c[at] = _mm_unpacklo_epi16(b[at], b[at + 2]);
+    c[at + 1] = _mm_unpackhi_epi16(b[at], b[at + 2]);
+    c[at + 2] = _mm_unpacklo_epi16(b[at + 1], b[at + 3]);
+    c[at + 3] = _mm_unpackhi_epi16(b[at + 1], b[at + 3]);
+  }
+  for (int i = 0; i < 4; ++i) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(steps[t + 4 * i]),
+                     _mm_unpacklo_epi32(c[i], c[i + 4]));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(steps[t + 4 * i + 2]),
+                     _mm_unpackhi_epi32(c[i], c[i + 4]));
+  }
+}
+
+// The reverse: sixteen steps of eight bytes into eight rows.
+void TurnToRows(const uint8_t (*steps)[kDiffusionRows], int t,
+                uint8_t (&rows)[kDiffusionRows][kDiffusionSteps]) {
+  __m128i p[8], q[8], u[8];
+  for (int j = 0; j < 8; ++j)
+    p[j] = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(steps[t + 2 * j])),
+                             _mm_loadl_epi64(reinterpret_cast<const __m128i*>(steps[t + 2 * j + 1])));
+  for (int j = 0; j < 4; ++j) {
+    q[2 * j] = _mm_unpacklo_epi16(p[2 * j], p[2 * j + 1]);
+    q[2 * j + 1] = _mm_unpackhi_epi16(p[2 * j], p[2 * j + 1]);
+  }
+  for (int h = 0; h < 2; ++h) {
+    const int at = 4 * h;
+    u[at] = _mm_unpacklo_epi32(q[at], q[at + 2]);
+    u[at + 1] = _mm_unpackhi_epi32(q[at], q[at + 2]);
+    u[at + 2] = _mm_unpacklo_epi32(q[at + 1], q[at + 3]);
+    u[at + 3] = _mm_unpackhi_epi32(q[at + 1], q[at + 3]);
+  }
+  for (int i = 0; i < 4; ++i) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(rows[2 * i] + t), _mm_unpacklo_epi64(u[i], u[i + 4]));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(rows[2 * i + 1] + t),
+                     _mm_unpackhi_epi64(u[i], u[i + 4]));
+  }
+}
+#else
+constexpr int kTurnBlock = kDiffusionSteps + 1;  // no block: every step one by one
+void TurnToSteps(const uint8_t (&)[kDiffusionRows][kDiffusionSteps], int, uint8_t (*)[kDiffusionRows]) {}
+void TurnToRows(const uint8_t (*)[kDiffusionRows], int, uint8_t (&)[kDiffusionRows][kDiffusionSteps]) {}
+#endif
+
+void ToSteps(const uint8_t (&rows)[kDiffusionRows][kDiffusionSteps], int steps,
+             uint8_t (*out)[kDiffusionRows]) {
+  int t = 0;
+  for (; t + kTurnBlock <= kDiffusionSteps && t < steps; t += kTurnBlock) TurnToSteps(rows, t, out);
+  for (; t < steps; ++t)
+    for (int k = 0; k < kDiffusionRows; ++k) out[t][k] = rows[k][t];
+}
+
+void ToRows(const uint8_t (*in)[kDiffusionRows], int steps,
+            uint8_t (&rows)[kDiffusionRows][kDiffusionSteps]) {
+  int t = 0;
+  for (; t + kTurnBlock <= kDiffusionSteps && t < steps; t += kTurnBlock) TurnToRows(in, t, rows);
+  for (; t < steps; ++t)
+    for (int k = 0; k < kDiffusionRows; ++k) rows[k][t] = in[t][k];
+}
+
+// Pixels [j, pixels) of a row fetched one for one, from a buffer whose
+// groups start at j's.
+void PutPixelsInTurn(const State& s, const RowContext& row, int j, int pixels, uint8_t* y,
+                     uint8_t* cr, uint8_t* cb) {
+  for (; j < pixels; ++j) {
+    const SourcePixel pixel = PixelAt(s, row, static_cast<uint32_t>(j) * row.step);
+    y[j] = pixel.y;
+    cr[j] = static_cast<uint8_t>(pixel.cr);
+    cb[j] = static_cast<uint8_t>(pixel.cb);
+  }
+}
+
+// Eight pixels at a time where every column fetches the next pixel: a
+// group's first member's C is its Cr, the second's its Cb, unless the
+// source column is odd.
+void PutPixels(const State& s, const RowContext& row, int pixels, uint8_t* y, uint8_t* cr,
+               uint8_t* cb) {
+  int j = 0;
+#if defined(__SSE2__)
+  if (row.step == 1) {
+    const __m128i low = _mm_set1_epi16(0xFF);
+    for (; j + 8 <= pixels; j += 8) {
+      const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.rowBuffer + 2 * j));
+      const __m128i c = _mm_srli_epi16(w, 8);
+      const __m128i first = _mm_shufflehi_epi16(_mm_shufflelo_epi16(c, 0xA0), 0xA0);
+      const __m128i second = _mm_shufflehi_epi16(_mm_shufflelo_epi16(c, 0xF5), 0xF5);
+      const __m128i zero = _mm_setzero_si128();
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(y + j), _mm_packus_epi16(_mm_and_si128(w, low), zero));
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(cr + j),
+                       _mm_packus_epi16(row.oddSource ? second : first, zero));
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(cb + j),
+                       _mm_packus_epi16(row.oddSource ? first : second, zero));
+    }
+  }
+#endif
+  PutPixelsInTurn(s, row, j, pixels, y, cr, cb);
+}
 
 void AddColourRow(const State& s, const RowContext& row, ColourRows& rows, int32_t offset) {
   DiffusionBatch& b = rows.batch;
   const int k = b.rows++;
   rows.offsets[k] = offset;
-  for (int j = 0; j < b.pixels; ++j) {
-    const SourcePixel pixel = PixelAt(s, row, static_cast<uint32_t>(j) * row.step);
-    b.y[j + k][k] = pixel.y;
-    b.cr[j + k][k] = pixel.cr;
-    b.cb[j + k][k] = pixel.cb;
-  }
+  PutPixels(s, row, b.pixels, rows.y[k] + k, rows.cr[k] + k, rows.cb[k] + k);
 }
 
 void DrawColourRows(State& s, const RowContext& row, const ColumnSources& m, ColourRows& rows,
                     uint8_t* const planes[]) {
   DiffusionBatch& b = rows.batch;
+  const int steps = BatchSteps(b);
+  ToSteps(rows.y, steps, b.y);
+  ToSteps(rows.cr, steps, reinterpret_cast<uint8_t(*)[kDiffusionRows]>(b.cr));
+  ToSteps(rows.cb, steps, reinterpret_cast<uint8_t(*)[kDiffusionRows]>(b.cb));
   MapRows(s.colour, b);
+  ToRows(b.colour, steps, rows.colour);
   uint8_t columns[kScreenWidth];
+  if (m.direct) std::memset(columns + m.pixels, kOutsideColour, static_cast<size_t>(row.width - m.pixels));
   for (int k = 0; k < b.rows; ++k) {
-    for (int i = 0; i < row.width; ++i)
-      columns[i] = m.pixel[i] == kNoPixel ? kOutsideColour : b.colour[m.pixel[i] + k][k];
+    const uint8_t* mapped = rows.colour[k] + k;
+    if (m.direct)
+      std::memcpy(columns, mapped, static_cast<size_t>(m.pixels));
+    else
+      for (int i = 0; i < row.width; ++i)
+        columns[i] = m.pixel[i] == kNoPixel ? kOutsideColour : mapped[m.pixel[i]];
     int32_t at = rows.offsets[k];
     StoreColumns(columns, row.width, planes, at);
   }
-  StartDiffusionBatch(b, m.pixels);
+  b.rows = 0;
 }
 
 // "16 Color" rows mapped kDiffusionRows at a time; rows too wide for the
@@ -359,7 +499,7 @@ uint16_t DrawColourSideBySide(State& s, const RenderRequest& q, RowContext& row,
   FindColumnSources(q, row, m);
   if (m.pixels > kErrorRowLength) return DrawRowsInTurn(s, q, row, src, planes);
   ColourRows rows;
-  StartDiffusionBatch(rows.batch, m.pixels);
+  StartColourRows(rows, m.pixels);
 
   const int32_t rowStride = row.width / 8 + (kScreenWidth - row.width) / 8;
   int32_t offset = q.planeOffset;

@@ -369,6 +369,12 @@ TEST(MapRows, GivesWhatMapPixelGivesRowAfterRow) {
     *actual = e;
     StartDiffusionBatch(*batch, k.pixels);
     DiffusionBatch& b = *batch;
+    for (int t = 0; t < kDiffusionSteps; ++t)  // no result may depend on the places no pixel fills
+      for (int row = 0; row < kDiffusionRows; ++row) {
+        b.y[t][row] = static_cast<uint8_t>(next());
+        b.cr[t][row] = static_cast<int8_t>(next());
+        b.cb[t][row] = static_cast<int8_t>(next());
+      }
     for (int row = 0; row < k.rows; ++row, ++b.rows)
       for (int j = 0; j < k.pixels; ++j) {
         b.y[j + row][row] = static_cast<uint8_t>(next());
