@@ -343,15 +343,15 @@ Lanes Inputs(const DiffusionBatch& b, int t) {
           _mm_srai_epi16(_mm_unpacklo_epi8(u, u), 8)};
 }
 
-// The cells of the limited sums, as CellOf gives them.
+// The cells of the limited sums, as CellOf gives them: the packs' own
+// saturation does the limiting, Y to a byte, V and U to a signed byte.
 __m128i Cells(const Lanes& sum) {
-  const __m128i nibble = _mm_set1_epi16(0xF0);
-  const __m128i y = _mm_min_epi16(_mm_max_epi16(sum.y, _mm_setzero_si128()), _mm_set1_epi16(255));
-  const __m128i v = _mm_min_epi16(_mm_max_epi16(sum.v, _mm_set1_epi16(-128)), _mm_set1_epi16(127));
-  const __m128i u = _mm_min_epi16(_mm_max_epi16(sum.u, _mm_set1_epi16(-128)), _mm_set1_epi16(127));
-  return _mm_or_si128(_mm_or_si128(_mm_slli_epi16(_mm_and_si128(y, nibble), 4),
-                                   _mm_and_si128(v, nibble)),
-                      _mm_srli_epi16(_mm_and_si128(u, nibble), 4));
+  const __m128i yBytes = _mm_packus_epi16(sum.y, sum.y);
+  const __m128i vuBytes = _mm_packs_epi16(sum.v, sum.u);
+  const __m128i uy = _mm_unpacklo_epi8(_mm_unpackhi_epi64(vuBytes, vuBytes), yBytes);
+  const __m128i v = _mm_unpacklo_epi8(vuBytes, _mm_setzero_si128());
+  return _mm_or_si128(_mm_srli_epi16(_mm_and_si128(uy, _mm_set1_epi16(0xF0F0)), 4),
+                      _mm_and_si128(v, _mm_set1_epi16(0xF0)));
 }
 
 // Each lane's entry from the table and its reference, lanes gathered from
@@ -377,12 +377,13 @@ Lanes References(const ColourState& c, const int16_t refs[][4], __m128i cells, u
           _mm_unpacklo_epi64(u03, u47)};
 }
 
-// The error as MapPixel keeps it: dropped from 80 on either side.
+// The error as MapPixel keeps it: dropped from 80 on either side. The
+// error with its bits turned over when negative is below 80 just when the
+// error is from -80 to 79.
 __m128i Kept(__m128i sum, __m128i reference) {
   const __m128i e = _mm_sub_epi16(sum, reference);
-  const __m128i inside = _mm_and_si128(_mm_cmpgt_epi16(e, _mm_set1_epi16(-81)),
-                                       _mm_cmplt_epi16(e, _mm_set1_epi16(80)));
-  return _mm_and_si128(e, inside);
+  const __m128i folded = _mm_xor_si128(e, _mm_srai_epi16(e, 15));
+  return _mm_and_si128(e, _mm_cmplt_epi16(folded, _mm_set1_epi16(80)));
 }
 
 // Row k's share from above is row k - 1's, one lane down; row 0's the
@@ -397,48 +398,78 @@ int16_t Lane(__m128i v, int lane) {
   return words[lane];
 }
 
+struct Diffusion {
+  Lanes carry, quarter, below;
+};
+
+// One step of every row. Until every row has started, the lanes of those
+// that have not are kept clear of what they would carry.
+template <bool kStarting>
+[[gnu::always_inline]] inline void MapStep(const ColourState& c, const int16_t refs[][4],
+                                           DiffusionBatch& b, int t, Diffusion& f) {
+  const int16_t* up = t < b.pixels ? c.errorRow[t] : nullptr;
+  const Lanes in = Inputs(b, t);
+  const Lanes sum = {
+      _mm_add_epi16(_mm_add_epi16(in.y, Above(f.below.y, up ? up[0] : 0)), f.carry.y),
+      _mm_add_epi16(_mm_add_epi16(in.v, Above(f.below.v, up ? up[1] : 0)), f.carry.v),
+      _mm_add_epi16(_mm_add_epi16(in.u, Above(f.below.u, up ? up[2] : 0)), f.carry.u)};
+  const Lanes ref = References(c, refs, Cells(sum), b.colour[t]);
+  const Lanes q = {_mm_srai_epi16(Kept(sum.y, ref.y), 2), _mm_srai_epi16(Kept(sum.v, ref.v), 2),
+                   _mm_srai_epi16(Kept(sum.u, ref.u), 2)};
+  const Lanes d = {_mm_add_epi16(q.y, _mm_srai_epi16(q.y, 1)),
+                   _mm_add_epi16(q.v, _mm_srai_epi16(q.v, 1)),
+                   _mm_add_epi16(q.u, _mm_srai_epi16(q.u, 1))};
+  f.below = {_mm_add_epi16(d.y, f.quarter.y), _mm_add_epi16(d.v, f.quarter.v),
+             _mm_add_epi16(d.u, f.quarter.u)};
+  if constexpr (kStarting) {
+    const __m128i started = _mm_cmplt_epi16(_mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7),
+                                            _mm_set1_epi16(static_cast<int16_t>(t + 1)));
+    f.carry = {_mm_and_si128(d.y, started), _mm_and_si128(d.v, started),
+               _mm_and_si128(d.u, started)};
+    f.quarter = {_mm_and_si128(q.y, started), _mm_and_si128(q.v, started),
+                 _mm_and_si128(q.u, started)};
+  } else {
+    f.carry = d;
+    f.quarter = q;
+  }
+}
+
+// From the step where the last row starts, its errors go back to the row.
+void PutBack(ColourState& c, const Diffusion& f, int t, int last) {
+  if (t < last) return;
+  int16_t* out = c.errorRow[t - last];
+  out[0] = Lane(f.below.y, last);
+  out[1] = Lane(f.below.v, last);
+  out[2] = Lane(f.below.u, last);
+}
+
 void MapRowsSideBySide(ColourState& c, DiffusionBatch& b) {
   const int n = b.pixels;
   const int last = b.rows - 1;
   alignas(16) int16_t refs[kColourEntries][4] = {};
   for (int k = 0; k < kColourEntries; ++k)
     for (int i = 0; i < 3; ++i) refs[k][i] = c.reference[k][i];
-  const __m128i laneIndex = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
   const __m128i zero = _mm_setzero_si128();
-  Lanes carry = {zero, zero, zero}, quarter = {zero, zero, zero}, below = {zero, zero, zero};
-  for (int t = 0; t < n + last; ++t) {
-    const int16_t* up = t < n ? c.errorRow[t] : nullptr;
-    const Lanes in = Inputs(b, t);
-    const Lanes sum = {_mm_add_epi16(_mm_add_epi16(in.y, Above(below.y, up ? up[0] : 0)), carry.y),
-                       _mm_add_epi16(_mm_add_epi16(in.v, Above(below.v, up ? up[1] : 0)), carry.v),
-                       _mm_add_epi16(_mm_add_epi16(in.u, Above(below.u, up ? up[2] : 0)), carry.u)};
-    const Lanes ref = References(c, refs, Cells(sum), b.colour[t]);
-    const Lanes e = {Kept(sum.y, ref.y), Kept(sum.v, ref.v), Kept(sum.u, ref.u)};
-    const Lanes q = {_mm_srai_epi16(e.y, 2), _mm_srai_epi16(e.v, 2), _mm_srai_epi16(e.u, 2)};
-    const Lanes d = {_mm_add_epi16(q.y, _mm_srai_epi16(q.y, 1)),
-                     _mm_add_epi16(q.v, _mm_srai_epi16(q.v, 1)),
-                     _mm_add_epi16(q.u, _mm_srai_epi16(q.u, 1))};
-    below = {_mm_add_epi16(d.y, quarter.y), _mm_add_epi16(d.v, quarter.v),
-             _mm_add_epi16(d.u, quarter.u)};
-    const __m128i started = _mm_cmplt_epi16(laneIndex, _mm_set1_epi16(static_cast<int16_t>(t + 1)));
-    carry = {_mm_and_si128(d.y, started), _mm_and_si128(d.v, started), _mm_and_si128(d.u, started)};
-    quarter = {_mm_and_si128(q.y, started), _mm_and_si128(q.v, started),
-               _mm_and_si128(q.u, started)};
-    if (t < last) continue;
-    int16_t* out = c.errorRow[t - last];
-    out[0] = Lane(below.y, last);
-    out[1] = Lane(below.v, last);
-    out[2] = Lane(below.u, last);
+  Diffusion f = {{zero, zero, zero}, {zero, zero, zero}, {zero, zero, zero}};
+  const int steps = n + last;
+  int t = 0;
+  for (; t < steps && t < kDiffusionRows - 1; ++t) {
+    MapStep<true>(c, refs, b, t, f);
+    PutBack(c, f, t, last);
+  }
+  for (; t < steps; ++t) {
+    MapStep<false>(c, refs, b, t, f);
+    PutBack(c, f, t, last);
   }
   // What the last row leaves, as MapPixel would have left it.
   StartDiffusionRow(c);
   if (n == 0) return;
-  c.carry[0] = Lane(carry.y, last);
-  c.carry[1] = Lane(carry.v, last);
-  c.carry[2] = Lane(carry.u, last);
-  c.previousQ[0] = Lane(quarter.y, last);
-  c.previousQ[1] = Lane(quarter.v, last);
-  c.previousQ[2] = Lane(quarter.u, last);
+  c.carry[0] = Lane(f.carry.y, last);
+  c.carry[1] = Lane(f.carry.v, last);
+  c.carry[2] = Lane(f.carry.u, last);
+  c.previousQ[0] = Lane(f.quarter.y, last);
+  c.previousQ[1] = Lane(f.quarter.v, last);
+  c.previousQ[2] = Lane(f.quarter.u, last);
   c.errorIndex = static_cast<uint16_t>(n);
 }
 
