@@ -96,8 +96,10 @@ void Fill(State& s, int x, int y, int width, int height, int colour) {
     for (int r = top; r <= bottom; ++r, row += kPlaneBytesPerRow) {
       uint8_t& head = row[0];
       uint8_t& tail = row[last - first];  // the same byte when one byte wide
-      head = static_cast<uint8_t>((head & ~firstMask) | (ink & firstMask));
+      // The whole bytes first: a page touched first by the edge's read
+      // would cost the system a second fault for the write.
       if (whole > 0) std::memset(row + 1, ink, static_cast<size_t>(whole));
+      head = static_cast<uint8_t>((head & ~firstMask) | (ink & firstMask));
       tail = static_cast<uint8_t>((tail & ~lastMask) | (ink & lastMask));
     }
   }
