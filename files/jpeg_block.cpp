@@ -23,11 +23,6 @@ inline int16_t Rounded(int32_t sum) {
 
 }  // namespace
 
-void Dequantise(int16_t block[64], const uint16_t table[64]) {
-  for (int i = 0; i < 64; ++i)
-    if (block[i] != 0) block[i] = static_cast<int16_t>(block[i] * table[i]);
-}
-
 namespace {
 
 // The weights by frequency, as output position 0 has them.

@@ -34,8 +34,19 @@ inline void ClearBlock(int16_t block[64]) {
 // Each coefficient that is not 0 is multiplied by the table's value at the
 // same position; the product's low 16 bits are kept as a signed value.
 // Both in natural order (8 * v + u). The table is 16-bit because the
-// chrominance values, three halves of the file's, may pass 255.
-void Dequantise(int16_t block[64], const uint16_t table[64]);
+// chrominance values, three halves of the file's, may pass 255. A zero
+// stays zero by itself, so the vector form multiplies them all.
+inline void Dequantise(int16_t block[64], const uint16_t table[64]) {
+#if defined(__SSE2__)
+  for (int i = 0; i < 64; i += 8) {
+    __m128i* at = reinterpret_cast<__m128i*>(block + i);
+    const __m128i q = _mm_loadu_si128(reinterpret_cast<const __m128i*>(table + i));
+    _mm_storeu_si128(at, _mm_mullo_epi16(_mm_loadu_si128(at), q));
+  }
+#else
+  for (int i = 0; i < 64; ++i) block[i] = static_cast<int16_t>(block[i] * table[i]);
+#endif
+}
 
 // Vertical pass, then horizontal, each rounding as floor((floor(S / 256)
 // + 1) / 2) in 16 bits. Coefficients in natural order, samples row by row.

@@ -51,10 +51,10 @@ void Pair(HuffmanDecoder& d) {
     const ValueEntry one = d.values[at];
     PairEntry& p = d.pairs[at];
     if (one.total == 0) {
-      p = {};
+      p = kUnfitPair;
       continue;
     }
-    p = {one.value, one.value, one.total, one.total, one.run, -1};
+    p = {one.total, one.total, one.run, -1, one.value, one.value};
     const int rest = kLookupBits - one.total;
     if (one.run == kEndOfBlockRun || rest == 0) continue;
     const ValueEntry two = d.values[(at << one.total) & (kLookupSize - 1)];

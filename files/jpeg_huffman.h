@@ -38,15 +38,22 @@ constexpr int AcRun(int symbol) {
 // values, the first as a ValueEntry would. A second is there when both fit
 // and the first does not end the block; `run2` -1 means none, and then
 // `value2` repeats `value1`, so that a decode loop can store both without
-// asking which. `total` 0: the first does not fit (see `codes`).
+// asking which. `total` 0: the first does not fit (see `codes`); its
+// `run1` is then kEndOfBlockRun, so that the loop's one bounds test sends
+// it to the slow path with the block's real ends.
+// `total` comes first: the decode loop shifts its bits by the entry's low
+// byte as loaded, with no step to take it out.
 struct PairEntry {
-  int16_t value1;
-  int16_t value2;
   uint8_t total;   // bits of everything the entry holds
   uint8_t total1;  // bits of the first symbol and its value
   uint8_t run1;    // as ValueEntry::run
   int8_t run2;     // zeros between the two values, or -1
+  int16_t value1;
+  int16_t value2;
 };
+
+// The entry of a first symbol that does not fit the lookup.
+inline constexpr PairEntry kUnfitPair = {0, 0, kEndOfBlockRun, -1, 0, 0};
 
 // The code alone. `length` 0: the code is longer than the lookup, or no
 // code starts so.
@@ -144,11 +151,11 @@ constexpr void BuildPairs(const HuffmanCode (&codes)[N], HuffmanDecoder& d) {
   for (int at = 0; at < kLookupSize; ++at) {
     ValueEntry first{};
     if (!AcAt(codes, at, kLookupBits, first)) {
-      d.pairs[at] = {};
+      d.pairs[at] = kUnfitPair;
       continue;
     }
     PairEntry& p = d.pairs[at];
-    p = {first.value, first.value, first.total, first.total, first.run, -1};
+    p = {first.total, first.total, first.run, -1, first.value, first.value};
     const int rest = kLookupBits - first.total;
     ValueEntry second{};
     if (first.run == kEndOfBlockRun || rest == 0) continue;
@@ -184,6 +191,7 @@ constexpr bool PairsAgree(const HuffmanDecoder& d) {
     const ValueEntry& one = d.values[at];
     if (p.total1 != one.total || (one.total != 0 && (p.value1 != one.value || p.run1 != one.run)))
       return false;
+    if (one.total == 0 && p.run1 != kEndOfBlockRun) return false;
     if (p.run2 < 0) {
       if (p.total != p.total1 || p.value2 != p.value1) return false;
       continue;

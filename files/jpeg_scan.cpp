@@ -184,47 +184,63 @@ uint8_t FinishData(EntropyInput& in) {
 
 namespace {
 
-// The coefficients of one block after its DC; the zigzag position of the
-// last one placed, or -1 when the data is damaged. Two symbols at a time
-// while both fit the lookup and land before position 63; one at a time
-// otherwise, which is also where the block ends. Sixteen zeros place a zero
-// where the block already holds one, so only the one bounds test stands
-// between a code and its store; end-of-block and overruns both land past it.
-[[gnu::always_inline]] inline int DecodeAc(Cursor& c, const ComponentTables& t, int16_t block[64]) {
-  const HuffmanDecoder& d = *t.ac;
-  int last = 0;
+// Places the two values of a pair entry and moves past them; false, with
+// nothing done, when the entry cannot serve: its first symbol does not fit
+// the lookup, ends the block, or it reaches position 63 or past it.
+[[gnu::always_inline]] inline bool PlacePair(Cursor& c, const jpeg::PairEntry& p, int& k,
+                                             int16_t block[64]) {
+  const int first = k + p.run1;
+  const int second = first + 1 + p.run2;
+  if (second >= 63) [[unlikely]]
+    return false;
+  Take(c, p.total);
+  block[kZigzag[first]] = p.value1;
+  block[kZigzag[second]] = p.value2;
+  k = second + 1;
+  return true;
+}
+
+// Pair lookups between two loads of the input: a load leaves at least 56
+// bits, and after two lookups of kLookupBits the longest code with its
+// value still fits, so neither needs a test of the bits held.
+inline constexpr int kPairsPerLoad = 3;
+static_assert(56 - (kPairsPerLoad - 1) * jpeg::kLookupBits >= kMostPerCode);
+
+// The coefficients of one block after its DC, as coded; the zigzag
+// position the codes reached (the last one placed, a zero value or not), or
+// -1 when the data is damaged. Two symbols at a time while both fit the
+// lookup and land before position 63; one at a time otherwise, which is
+// also where the block ends. Sixteen zeros place a zero where the block
+// already holds one, so only the one bounds test stands between a code and
+// its store; end-of-block and overruns both land past it.
+[[gnu::always_inline]] inline int DecodeAc(Cursor& c, const HuffmanDecoder& d, int16_t block[64]) {
   int k = 1;
   int at;
   jpeg::ValueEntry e;
   for (;;) {
-    if (c.count < kMostPerCode) Load(c);
-    const jpeg::PairEntry p = d.pairs[Top(c)];
-    const int first = k + p.run1;
-    const int second = first + 1 + p.run2;
-    if (p.total != 0 && second < 63) [[likely]] {
-      Take(c, p.total);
-      block[kZigzag[first]] = static_cast<int16_t>(p.value1 * t.quant[first]);
-      block[kZigzag[second]] = static_cast<int16_t>(p.value2 * t.quant[second]);
-      if (p.value1 != 0) last = first;
-      if (p.value2 != 0) last = second;
-      k = second + 1;
-      continue;
+    Load(c);
+    jpeg::PairEntry p;
+    int placed = 0;
+#pragma GCC unroll 3
+    for (; placed < kPairsPerLoad; ++placed) {
+      p = d.pairs[Top(c)];
+      if (!PlacePair(c, p, k, block)) break;
     }
+    if (placed == kPairsPerLoad) continue;
     if (!OneAc(c, d, p, e)) return -1;
     at = k + e.run;
     if (at >= 63) break;
-    block[kZigzag[at]] = static_cast<int16_t>(e.value * t.quant[at]);
-    if (e.value != 0) last = at;
+    block[kZigzag[at]] = e.value;
     k = at + 1;
   }
-  if (at > 63) return e.run == jpeg::kEndOfBlockRun ? last : -1;
+  if (at > 63) return e.run == jpeg::kEndOfBlockRun ? k - 1 : -1;
   if (e.value != 0) {
-    block[kZigzag[63]] = static_cast<int16_t>(e.value * t.quant[63]);
+    block[kZigzag[63]] = e.value;
     return 63;
   }
   // Sixteen zeros up to 63: only an end-of-block may follow.
   if (!NextAc(c, d, e)) return -1;
-  return e.run == jpeg::kEndOfBlockRun ? last : -1;
+  return e.run == jpeg::kEndOfBlockRun ? 63 : -1;
 }
 
 }  // namespace
@@ -232,16 +248,16 @@ namespace {
 int DecodeBlock(EntropyInput& in, const ComponentTables& t, int16_t& predictor, int16_t block[64]) {
   Cursor c{in.bytes + in.next, in.bits, in.count};
   int difference = 0;
-  int last = -1;
+  int reached = -1;
   if (Difference(c, *t.dc, difference)) {
     predictor = static_cast<int16_t>(predictor + difference);
-    block[0] = static_cast<int16_t>(predictor * t.quant[0]);
-    last = DecodeAc(c, t, block);
+    block[0] = predictor;
+    reached = DecodeAc(c, *t.ac, block);
   }
   in.next = static_cast<int>(c.next - in.bytes);
   in.bits = c.bits;
   in.count = c.count;
-  return last;
+  return reached;
 }
 
 ScanLayout StreamedLayout(const JpegHeader& header) {
@@ -257,7 +273,7 @@ ScanLayout StreamedLayout(const JpegHeader& header) {
     ComponentTables& t = layout.components[i];
     t.dc = header.scan.dc[i];
     t.ac = header.scan.ac[i];
-    std::memcpy(t.quant, header.quant[i], sizeof t.quant);
+    for (int k = 0; k < 64; ++k) t.quant[kZigzag[k]] = header.quant[i][k];
   }
   return layout;
 }
@@ -274,7 +290,8 @@ namespace {
 struct McuBlocks {
   int16_t coefficients[6][64];
   int16_t* samples[6];
-  int last[6];
+  const uint16_t* quant[6];
+  int reached[6];
   int count = 0;
 };
 
@@ -286,17 +303,23 @@ struct McuBlocks {
   int16_t* block = blocks.coefficients[b];
   ClearBlock(block);
   blocks.samples[b] = samples;
-  blocks.last[b] = DecodeBlock(in, t, predictor, block);
-  return blocks.last[b] >= 0;
+  blocks.quant[b] = t.quant;
+  blocks.reached[b] = DecodeBlock(in, t, predictor, block);
+  return blocks.reached[b] >= 0;
 }
 
-// A block of DC alone is flat; the others go through the transform in twos.
+// A block of DC alone is flat; the others are dequantised and go through
+// the transform in twos.
 void Transform(McuBlocks& blocks) {
   int waiting = -1;
   for (int b = 0; b < blocks.count; ++b) {
-    if (blocks.last[b] == 0) {
-      FlatBlock(blocks.coefficients[b][0], blocks.samples[b]);
-    } else if (waiting < 0) {
+    int16_t* block = blocks.coefficients[b];
+    if (blocks.reached[b] == 0) {
+      FlatBlock(static_cast<int16_t>(block[0] * blocks.quant[b][0]), blocks.samples[b]);
+      continue;
+    }
+    Dequantise(block, blocks.quant[b]);
+    if (waiting < 0) {
       waiting = b;
     } else {
       InverseDctPair(blocks.coefficients[waiting], blocks.coefficients[b], blocks.samples[waiting],

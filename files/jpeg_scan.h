@@ -64,17 +64,18 @@ bool NextInterval(EntropyInput& in, int number);
 // when the file ended first.
 uint8_t FinishData(EntropyInput& in);
 
-// The tables one component decodes with; `quant` in zigzag order.
+// The tables one component decodes with; `quant` in natural order.
 struct ComponentTables {
   const jpeg::HuffmanDecoder* dc = nullptr;
   const jpeg::HuffmanDecoder* ac = nullptr;
   uint16_t quant[64] = {};
 };
 
-// Decodes one block's coefficients, dequantised, into `block` (natural
-// order, all 0 before the call). Returns the zigzag position of the last
-// coefficient placed (0: only the DC), or -1 for a code no table holds or
-// zeros that run past position 63.
+// Decodes one block's coefficients as coded, not yet dequantised, into
+// `block` (natural order, all 0 before the call). Returns the zigzag
+// position the codes reached, at or past the last coefficient that is not
+// 0 (0: only the DC), or -1 for a code no table holds or zeros that run
+// past position 63.
 int DecodeBlock(EntropyInput& in, const ComponentTables& tables, int16_t& predictor,
                 int16_t block[64]);
 

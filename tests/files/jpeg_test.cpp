@@ -681,7 +681,6 @@ TEST(JpegScan, DecodeBlockGivesBackEveryCoefficient) {
   tables[0].ac = &jpeg::kLuminanceAcDecoder;
   tables[1].dc = &jpeg::kChrominanceDcDecoder;
   tables[1].ac = &jpeg::kChrominanceAcDecoder;
-  for (ComponentTables& t : tables) std::fill(std::begin(t.quant), std::end(t.quant), uint16_t{1});
   int16_t predictors[3] = {0, 0, 0};
   for (size_t i = 0; i < blocks.size(); ++i) {
     const int component = static_cast<int>(i % 3);
