@@ -13,11 +13,11 @@
 
 namespace lmr {
 
-// The strip: 16 rows of a row buffer each; pixel x of strip row r is the
-// Y/C pair at r * kStripStride + 2 * x.
+// The strip: 16 rows of the picture as its work image holds them, one
+// after the other; pixel x of strip row r is the Y/C pair at
+// 2 * (r * width + x), so that whole rows go to the file as they stand.
 inline constexpr int kStripRows = 16;
-inline constexpr int kStripStride = kRowBufferBytes;
-inline constexpr int kStripBytes = kStripRows * kStripStride;
+inline constexpr int kStripBytes = kStripRows * kRowBufferBytes;
 
 // Zeroes a block of coefficients, with vector stores where there are
 // any: the compiler's string store for it costs more than the decoding of
@@ -77,10 +77,11 @@ struct McuSamples {
 // + 128 within 0 to 255; C = half the chroma sample (floor) within -127 to
 // 127, Cr at even columns and Cb at odd ones, each pixel taking the chroma
 // sample that covers it (column / h, row / v within the MCU). Columns at or
-// past `width` are dropped.
+// past `width` are dropped; strip rows are `width` pixels long.
 void AssembleMcu(uint8_t* strip, int left, int h, int v, int width, const McuSamples& mcu);
 
-// Places one block of a grey picture: Y as above, every C byte 0.
+// Places one block of a grey picture: Y as above, every C byte 0, rows as
+// above.
 void AssembleGrey(uint8_t* strip, int left, int width, const int16_t samples[64]);
 
 }  // namespace lmr

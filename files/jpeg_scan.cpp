@@ -371,12 +371,8 @@ bool AtRestart(EntropyInput& in, Restarts& r, int16_t (&predictors)[3]) {
 
 }  // namespace
 
-// Closes the rows of the strip up to the image's row length and writes
-// them in one go: a file call per row costs more than the move.
-void WriteStrip(State& s, NewImage& image, uint8_t* strip, int rows) {
-  const int rowBytes = 2 * image.width;
-  for (int r = 1; r < rows; ++r)
-    std::memmove(strip + r * rowBytes, strip + r * kStripStride, static_cast<size_t>(rowBytes));
+// The rows in one go: a file call per row costs more.
+void WriteStrip(State& s, NewImage& image, const uint8_t* strip, int rows) {
   WriteImageRows(s, image, strip, rows);
 }
 

@@ -100,8 +100,7 @@ int McuRows(const ScanLayout& layout);
 bool DecodeScan(State& s, EntropyInput& in, const ScanLayout& layout, NewImage& image,
                 ProgressBar& bar);
 
-// Writes the first `rows` rows of a strip (rows kStripStride apart) to the
-// image, moving them together first.
-void WriteStrip(State& s, NewImage& image, uint8_t* strip, int rows);
+// Writes the first `rows` rows of a strip to the image.
+void WriteStrip(State& s, NewImage& image, const uint8_t* strip, int rows);
 
 }  // namespace lmr
