@@ -109,24 +109,11 @@ void SkipData(EntropyInput& in) {
   return true;
 }
 
-// One AC symbol and its value, from the pair lookup's first half or, for
-// a code and value longer than the lookup, by the code alone; false when
-// no code matches.
-[[gnu::always_inline]] inline bool OneAc(Cursor& c, const HuffmanDecoder& d,
-                                         const jpeg::PairEntry& p, jpeg::ValueEntry& e) {
-  if (p.total1 != 0) [[likely]] {
-    Take(c, p.total1);
-    e = {p.value1, p.total1, p.run1};
-    return true;
-  }
-  return LongAc(c, d, e);
-}
-
 // The next AC symbol and its value, the input topped up first.
 [[gnu::always_inline]] inline bool NextAc(Cursor& c, const HuffmanDecoder& d,
                                           jpeg::ValueEntry& e) {
   if (c.count < kMostPerCode) Load(c);
-  return OneAc(c, d, d.pairs[Top(c)], e);
+  return LongAc(c, d, e);
 }
 
 }  // namespace
@@ -186,16 +173,18 @@ namespace {
 
 // Places the two values of a pair entry and moves past them; false, with
 // nothing done, when the entry cannot serve: its first symbol does not fit
-// the lookup, ends the block, or it reaches position 63 or past it.
-[[gnu::always_inline]] inline bool PlacePair(Cursor& c, const jpeg::PairEntry& p, int& k,
-                                             int16_t block[64]) {
-  const int first = k + p.run1;
-  const int second = first + 1 + p.run2;
+// the fast path, ends the block, or it reaches position 63 or past it. On
+// the way through the end flag is clear, so the entry's low six bits are
+// its total as the shift takes it, with no step to take them out.
+[[gnu::always_inline]] inline bool PlacePair(Cursor& c, uint32_t p, int& k, int16_t block[64]) {
+  const int first = k + jpeg::PairRun1(p);
+  const int second = first + jpeg::PairStep(p);
   if (second >= 63) [[unlikely]]
     return false;
-  Take(c, p.total);
-  block[kZigzag[first]] = p.value1;
-  block[kZigzag[second]] = p.value2;
+  c.bits <<= (p & 63);
+  c.count -= jpeg::PairTotal(p);
+  block[kZigzag[first]] = static_cast<int16_t>(jpeg::PairValue1(p));
+  block[kZigzag[second]] = static_cast<int16_t>(jpeg::PairValue2(p));
   k = second + 1;
   return true;
 }
@@ -208,18 +197,19 @@ static_assert(56 - (kPairsPerLoad - 1) * jpeg::kLookupBits >= kMostPerCode);
 
 // The coefficients of one block after its DC, as coded; the zigzag
 // position the codes reached (the last one placed, a zero value or not), or
-// -1 when the data is damaged. Two symbols at a time while both fit the
-// lookup and land before position 63; one at a time otherwise, which is
-// also where the block ends. Sixteen zeros place a zero where the block
-// already holds one, so only the one bounds test stands between a code and
-// its store; end-of-block and overruns both land past it.
+// -1 when the data is damaged. Two symbols at a time while both serve the
+// pair lookup and land before position 63; one at a time by the code
+// otherwise, which is also where the block ends. Sixteen zeros place a zero
+// where the block already holds one, so only the one bounds test stands
+// between a code and its store; end-of-block and overruns both land past
+// it.
 [[gnu::always_inline]] inline int DecodeAc(Cursor& c, const HuffmanDecoder& d, int16_t block[64]) {
   int k = 1;
   int at;
   jpeg::ValueEntry e;
   for (;;) {
     Load(c);
-    jpeg::PairEntry p;
+    uint32_t p;
     int placed = 0;
 #pragma GCC unroll 3
     for (; placed < kPairsPerLoad; ++placed) {
@@ -227,7 +217,11 @@ static_assert(56 - (kPairsPerLoad - 1) * jpeg::kLookupBits >= kMostPerCode);
       if (!PlacePair(c, p, k, block)) break;
     }
     if (placed == kPairsPerLoad) continue;
-    if (!OneAc(c, d, p, e)) return -1;
+    if ((p & jpeg::kPairEnd) != 0) {
+      Take(c, jpeg::PairTotal(p));
+      return k - 1;
+    }
+    if (!LongAc(c, d, e)) return -1;
     at = k + e.run;
     if (at >= 63) break;
     block[kZigzag[at]] = e.value;
