@@ -237,20 +237,31 @@ static_assert(56 - (kPairsPerLoad - 1) * jpeg::kLookupBits >= kMostPerCode);
   return e.run == jpeg::kEndOfBlockRun ? 63 : -1;
 }
 
-}  // namespace
-
-int DecodeBlock(EntropyInput& in, const ComponentTables& t, int16_t& predictor, int16_t block[64]) {
-  Cursor c{in.bytes + in.next, in.bits, in.count};
+[[gnu::always_inline]] inline int DecodeWith(Cursor& c, const ComponentTables& t,
+                                             int16_t& predictor, int16_t block[64]) {
   int difference = 0;
-  int reached = -1;
-  if (Difference(c, *t.dc, difference)) {
-    predictor = static_cast<int16_t>(predictor + difference);
-    block[0] = predictor;
-    reached = DecodeAc(c, *t.ac, block);
-  }
+  if (!Difference(c, *t.dc, difference)) return -1;
+  predictor = static_cast<int16_t>(predictor + difference);
+  block[0] = predictor;
+  return DecodeAc(c, *t.ac, block);
+}
+
+// The input's bit reader in registers while blocks decode, and back.
+[[gnu::always_inline]] inline Cursor CursorOf(const EntropyInput& in) {
+  return {in.bytes + in.next, in.bits, in.count};
+}
+[[gnu::always_inline]] inline void PutCursor(EntropyInput& in, const Cursor& c) {
   in.next = static_cast<int>(c.next - in.bytes);
   in.bits = c.bits;
   in.count = c.count;
+}
+
+}  // namespace
+
+int DecodeBlock(EntropyInput& in, const ComponentTables& t, int16_t& predictor, int16_t block[64]) {
+  Cursor c = CursorOf(in);
+  const int reached = DecodeWith(c, t, predictor, block);
+  PutCursor(in, c);
   return reached;
 }
 
@@ -289,19 +300,6 @@ struct McuBlocks {
   int count = 0;
 };
 
-[[gnu::always_inline]] inline bool DecodeInto(EntropyInput& in, const ComponentTables& t,
-                                              int16_t& predictor, int16_t samples[64],
-                                              McuBlocks& blocks) {
-  TopUpInput(in);
-  const int b = blocks.count++;
-  int16_t* block = blocks.coefficients[b];
-  ClearBlock(block);
-  blocks.samples[b] = samples;
-  blocks.quant[b] = t.quant;
-  blocks.reached[b] = DecodeBlock(in, t, predictor, block);
-  return blocks.reached[b] >= 0;
-}
-
 // A block of DC alone is flat; the others are dequantised and go through
 // the transform in twos.
 void Transform(McuBlocks& blocks) {
@@ -324,23 +322,33 @@ void Transform(McuBlocks& blocks) {
   if (waiting >= 0) InverseDct(blocks.coefficients[waiting], blocks.samples[waiting]);
 }
 
+// The MCU's blocks in their order, luminance first, with the bit reader
+// in registers from one block to the next: it goes back to the input only
+// where the input must be topped up, and after the last block.
 template <bool kGrey>
 bool DecodeMcu(EntropyInput& in, const ScanLayout& layout, int16_t (&predictors)[3],
                McuSamples& mcu) {
   McuBlocks blocks;
-  if (kGrey) {
-    if (!DecodeInto(in, layout.components[0], predictors[0], mcu.luma[0], blocks) ||
-        ReadPastData(in))
-      return false;
-    Transform(blocks);
-    return true;
+  const int luma = kGrey ? 1 : layout.h * layout.v;
+  blocks.count = kGrey ? 1 : luma + 2;
+  Cursor c = CursorOf(in);
+  for (int b = 0; b < blocks.count; ++b) {
+    const int component = b < luma ? 0 : b - luma + 1;
+    const ComponentTables& t = layout.components[component];
+    if (c.next - in.bytes > in.end - kLookAhead) {
+      PutCursor(in, c);
+      TopUpInput(in);
+      c = CursorOf(in);
+    }
+    int16_t* block = blocks.coefficients[b];
+    ClearBlock(block);
+    blocks.samples[b] = component == 0 ? mcu.luma[b] : (component == 1 ? mcu.cb : mcu.cr);
+    blocks.quant[b] = t.quant;
+    blocks.reached[b] = DecodeWith(c, t, predictors[component], block);
+    if (blocks.reached[b] < 0) return false;
   }
-  const int luma = layout.h * layout.v;
-  for (int b = 0; b < luma; ++b)
-    if (!DecodeInto(in, layout.components[0], predictors[0], mcu.luma[b], blocks)) return false;
-  if (!DecodeInto(in, layout.components[1], predictors[1], mcu.cb, blocks) ||
-      !DecodeInto(in, layout.components[2], predictors[2], mcu.cr, blocks) || ReadPastData(in))
-    return false;
+  PutCursor(in, c);
+  if (ReadPastData(in)) return false;
   Transform(blocks);
   return true;
 }
