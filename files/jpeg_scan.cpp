@@ -176,9 +176,11 @@ namespace {
 // the fast path, ends the block, or it reaches position 63 or past it. On
 // the way through the end flag is clear, so the entry's low six bits are
 // its total as the shift takes it, with no step to take them out.
-[[gnu::always_inline]] inline bool PlacePair(Cursor& c, uint32_t p, int& k, int16_t block[64]) {
-  const int first = k + jpeg::PairRun1(p);
-  const int second = first + jpeg::PairStep(p);
+// Positions are unsigned so that they index with no widening.
+[[gnu::always_inline]] inline bool PlacePair(Cursor& c, uint32_t p, unsigned& k,
+                                             int16_t block[64]) {
+  const unsigned first = k + (p >> 8 & 15);
+  const unsigned second = first + (p >> 12 & 63);
   if (second >= 63) [[unlikely]]
     return false;
   c.bits <<= (p & 63);
@@ -204,7 +206,7 @@ static_assert(56 - (kPairsPerLoad - 1) * jpeg::kLookupBits >= kMostPerCode);
 // between a code and its store; end-of-block and overruns both land past
 // it.
 [[gnu::always_inline]] inline int DecodeAc(Cursor& c, const HuffmanDecoder& d, int16_t block[64]) {
-  int k = 1;
+  unsigned k = 1;
   int at;
   jpeg::ValueEntry e;
   for (;;) {
@@ -219,15 +221,15 @@ static_assert(56 - (kPairsPerLoad - 1) * jpeg::kLookupBits >= kMostPerCode);
     if (placed == kPairsPerLoad) continue;
     if ((p & jpeg::kPairEnd) != 0) {
       Take(c, jpeg::PairTotal(p));
-      return k - 1;
+      return static_cast<int>(k) - 1;
     }
     if (!LongAc(c, d, e)) return -1;
-    at = k + e.run;
+    at = static_cast<int>(k) + e.run;
     if (at >= 63) break;
     block[kZigzag[at]] = e.value;
-    k = at + 1;
+    k = static_cast<unsigned>(at) + 1;
   }
-  if (at > 63) return e.run == jpeg::kEndOfBlockRun ? k - 1 : -1;
+  if (at > 63) return e.run == jpeg::kEndOfBlockRun ? static_cast<int>(k) - 1 : -1;
   if (e.value != 0) {
     block[kZigzag[63]] = e.value;
     return 63;
