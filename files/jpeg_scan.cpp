@@ -192,10 +192,10 @@ namespace {
 }
 
 // Pair lookups between two loads of the input: a load leaves at least 56
-// bits, and after two lookups of kLookupBits the longest code with its
-// value still fits, so neither needs a test of the bits held.
-inline constexpr int kPairsPerLoad = 3;
-static_assert(56 - (kPairsPerLoad - 1) * jpeg::kLookupBits >= kMostPerCode);
+// bits, enough for four lookups of kLookupBits with no test of the bits
+// held; the slow path tops up for itself.
+inline constexpr int kPairsPerLoad = 4;
+static_assert(56 - (kPairsPerLoad - 1) * jpeg::kLookupBits >= jpeg::kLookupBits);
 
 // The coefficients of one block after its DC, as coded; the zigzag
 // position the codes reached (the last one placed, a zero value or not), or
@@ -213,7 +213,7 @@ static_assert(56 - (kPairsPerLoad - 1) * jpeg::kLookupBits >= kMostPerCode);
     Load(c);
     uint32_t p;
     int placed = 0;
-#pragma GCC unroll 3
+#pragma GCC unroll 4
     for (; placed < kPairsPerLoad; ++placed) {
       p = d.pairs[Top(c)];
       if (!PlacePair(c, p, k, block)) break;
@@ -223,7 +223,7 @@ static_assert(56 - (kPairsPerLoad - 1) * jpeg::kLookupBits >= kMostPerCode);
       Take(c, jpeg::PairTotal(p));
       return static_cast<int>(k) - 1;
     }
-    if (!LongAc(c, d, e)) return -1;
+    if (!NextAc(c, d, e)) return -1;
     at = static_cast<int>(k) + e.run;
     if (at >= 63) break;
     block[kZigzag[at]] = e.value;
