@@ -25,7 +25,7 @@ inline constexpr int kMostPerCode = kMaxCodeLength + 11;
                         uint64_t{p[3]} << 32 | uint64_t{p[4]} << 24 | uint64_t{p[5]} << 16 |
                         uint64_t{p[6]} << 8 | uint64_t{p[7]};
   c.bits |= word >> c.count;
-  c.next += (63 - c.count) >> 3;
+  c.next += static_cast<unsigned>(63 - c.count) >> 3;  // count is at most 63
   c.count |= 56;
 }
 
@@ -34,8 +34,9 @@ inline constexpr int kMostPerCode = kMaxCodeLength + 11;
   c.count -= n;
 }
 
-[[gnu::always_inline]] inline int Top(const Cursor& c) {
-  return static_cast<int>(c.bits >> (64 - kLookupBits));
+// Unsigned, so that it indexes a table with no widening.
+[[gnu::always_inline]] inline unsigned Top(const Cursor& c) {
+  return static_cast<unsigned>(c.bits >> (64 - kLookupBits));
 }
 
 // `n` bits (1 to 16) as a number, the input topped up first.

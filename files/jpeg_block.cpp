@@ -23,11 +23,6 @@ inline int16_t Rounded(int32_t sum) {
 
 }  // namespace
 
-void Dequantise(int16_t block[64], const uint16_t table[64]) {
-  for (int i = 0; i < 64; ++i)
-    if (block[i] != 0) block[i] = static_cast<int16_t>(block[i] * table[i]);
-}
-
 namespace {
 
 // The weights by frequency, as output position 0 has them.
@@ -403,13 +398,13 @@ inline void StorePairs(uint8_t* to, const __m128i (&pairs)[N], int columns) {
 }
 
 template <int H, int V>
-void Place(uint8_t* strip, int left, int columns, const McuSamples& mcu) {
+void Place(uint8_t* strip, int stride, int left, int columns, const McuSamples& mcu) {
   for (int row = 0; row < 8 * V; ++row) {
     const int16_t* luma = mcu.luma[(row >> 3) * H];
     const __m128i y =
         LumaBytes(Row(luma, row & 7), H == 2 ? Row(luma + 64, row & 7) : Row(luma, row & 7));
     const __m128i c = ChromaBytes<H>(mcu, row / V);
-    uint8_t* to = strip + row * kStripStride + 2 * left;
+    uint8_t* to = strip + row * stride + 2 * left;
     if (H == 1) {
       const __m128i pairs[1] = {_mm_unpacklo_epi8(y, c)};
       StorePairs(to, pairs, columns);
@@ -423,7 +418,7 @@ void Place(uint8_t* strip, int left, int columns, const McuSamples& mcu) {
 // Four luminance blocks side by side; each chroma sample serves four
 // columns, Cr at the even ones and Cb at the odd ones among them.
 template <>
-void Place<4, 1>(uint8_t* strip, int left, int columns, const McuSamples& mcu) {
+void Place<4, 1>(uint8_t* strip, int stride, int left, int columns, const McuSamples& mcu) {
   for (int row = 0; row < 8; ++row) {
     const __m128i y01 = LumaBytes(Row(mcu.luma[0], row), Row(mcu.luma[1], row));
     const __m128i y23 = LumaBytes(Row(mcu.luma[2], row), Row(mcu.luma[3], row));
@@ -435,15 +430,15 @@ void Place<4, 1>(uint8_t* strip, int left, int columns, const McuSamples& mcu) {
     const __m128i c23 = _mm_unpackhi_epi8(crTwice, cbTwice);
     const __m128i pairs[4] = {_mm_unpacklo_epi8(y01, c01), _mm_unpackhi_epi8(y01, c01),
                               _mm_unpacklo_epi8(y23, c23), _mm_unpackhi_epi8(y23, c23)};
-    StorePairs(strip + row * kStripStride + 2 * left, pairs, columns);
+    StorePairs(strip + row * stride + 2 * left, pairs, columns);
   }
 }
 
-void PlaceGrey(uint8_t* strip, int left, int columns, const int16_t* samples) {
+void PlaceGrey(uint8_t* strip, int stride, int left, int columns, const int16_t* samples) {
   for (int row = 0; row < 8; ++row) {
     const __m128i y = LumaBytes(Row(samples, row), Row(samples, row));
     const __m128i pairs[1] = {_mm_unpacklo_epi8(y, _mm_setzero_si128())};
-    StorePairs(strip + row * kStripStride + 2 * left, pairs, columns);
+    StorePairs(strip + row * stride + 2 * left, pairs, columns);
   }
 }
 
@@ -476,7 +471,7 @@ void ChromaRow(const uint16_t* cr, const uint16_t* cb, uint16_t* out) {
 }
 
 template <int H, int V>
-void Place(uint8_t* strip, int left, int columns, const McuSamples& mcu) {
+void Place(uint8_t* strip, int stride, int left, int columns, const McuSamples& mcu) {
   uint16_t y[H * V][64];
   uint16_t cr[64];
   uint16_t cb[64];
@@ -495,7 +490,7 @@ void Place(uint8_t* strip, int left, int columns, const McuSamples& mcu) {
       const uint16_t* luma = y[(row >> 3) * H + half] + (row & 7) * 8;
       for (int c = 0; c < 8; ++c) pairs[8 * half + c] = luma[c] | chroma[8 * half + c];
     }
-    uint8_t* to = strip + row * kStripStride + 2 * left;
+    uint8_t* to = strip + row * stride + 2 * left;
     if (columns == 8 * H)
       std::memcpy(to, pairs, sizeof pairs);
     else
@@ -503,12 +498,12 @@ void Place(uint8_t* strip, int left, int columns, const McuSamples& mcu) {
   }
 }
 
-void PlaceGrey(uint8_t* strip, int left, int columns, const int16_t* samples) {
+void PlaceGrey(uint8_t* strip, int stride, int left, int columns, const int16_t* samples) {
   for (int row = 0; row < 8; ++row) {
     uint16_t pairs[8];
     for (int c = 0; c < 8; ++c)
       pairs[c] = static_cast<uint16_t>(LumaByte(samples[8 * row + c]) << kYShift);
-    std::memcpy(strip + row * kStripStride + 2 * left, pairs, static_cast<size_t>(2 * columns));
+    std::memcpy(strip + row * stride + 2 * left, pairs, static_cast<size_t>(2 * columns));
   }
 }
 
@@ -519,17 +514,20 @@ void PlaceGrey(uint8_t* strip, int left, int columns, const int16_t* samples) {
 void AssembleMcu(uint8_t* strip, int left, int h, int v, int width, const McuSamples& mcu) {
   const int inside = width - left;
   const int columns = inside < 8 * h ? inside : 8 * h;
+  const int stride = 2 * width;
   if (h == 4)
-    Place<4, 1>(strip, left, columns, mcu);
+    Place<4, 1>(strip, stride, left, columns, mcu);
   else if (h == 2)
-    v == 1 ? Place<2, 1>(strip, left, columns, mcu) : Place<2, 2>(strip, left, columns, mcu);
+    v == 1 ? Place<2, 1>(strip, stride, left, columns, mcu)
+           : Place<2, 2>(strip, stride, left, columns, mcu);
   else
-    v == 1 ? Place<1, 1>(strip, left, columns, mcu) : Place<1, 2>(strip, left, columns, mcu);
+    v == 1 ? Place<1, 1>(strip, stride, left, columns, mcu)
+           : Place<1, 2>(strip, stride, left, columns, mcu);
 }
 
 void AssembleGrey(uint8_t* strip, int left, int width, const int16_t samples[64]) {
   const int inside = width - left;
-  PlaceGrey(strip, left, inside < 8 ? inside : 8, samples);
+  PlaceGrey(strip, 2 * width, left, inside < 8 ? inside : 8, samples);
 }
 
 }  // namespace lmr

@@ -13,11 +13,11 @@
 
 namespace lmr {
 
-// The strip: 16 rows of a row buffer each; pixel x of strip row r is the
-// Y/C pair at r * kStripStride + 2 * x.
+// The strip: 16 rows of the picture as its work image holds them, one
+// after the other; pixel x of strip row r is the Y/C pair at
+// 2 * (r * width + x), so that whole rows go to the file as they stand.
 inline constexpr int kStripRows = 16;
-inline constexpr int kStripStride = kRowBufferBytes;
-inline constexpr int kStripBytes = kStripRows * kStripStride;
+inline constexpr int kStripBytes = kStripRows * kRowBufferBytes;
 
 // Zeroes a block of coefficients, with vector stores where there are
 // any: the compiler's string store for it costs more than the decoding of
@@ -34,8 +34,19 @@ inline void ClearBlock(int16_t block[64]) {
 // Each coefficient that is not 0 is multiplied by the table's value at the
 // same position; the product's low 16 bits are kept as a signed value.
 // Both in natural order (8 * v + u). The table is 16-bit because the
-// chrominance values, three halves of the file's, may pass 255.
-void Dequantise(int16_t block[64], const uint16_t table[64]);
+// chrominance values, three halves of the file's, may pass 255. A zero
+// stays zero by itself, so the vector form multiplies them all.
+inline void Dequantise(int16_t block[64], const uint16_t table[64]) {
+#if defined(__SSE2__)
+  for (int i = 0; i < 64; i += 8) {
+    __m128i* at = reinterpret_cast<__m128i*>(block + i);
+    const __m128i q = _mm_loadu_si128(reinterpret_cast<const __m128i*>(table + i));
+    _mm_storeu_si128(at, _mm_mullo_epi16(_mm_loadu_si128(at), q));
+  }
+#else
+  for (int i = 0; i < 64; ++i) block[i] = static_cast<int16_t>(block[i] * table[i]);
+#endif
+}
 
 // Vertical pass, then horizontal, each rounding as floor((floor(S / 256)
 // + 1) / 2) in 16 bits. Coefficients in natural order, samples row by row.
@@ -66,10 +77,11 @@ struct McuSamples {
 // + 128 within 0 to 255; C = half the chroma sample (floor) within -127 to
 // 127, Cr at even columns and Cb at odd ones, each pixel taking the chroma
 // sample that covers it (column / h, row / v within the MCU). Columns at or
-// past `width` are dropped.
+// past `width` are dropped; strip rows are `width` pixels long.
 void AssembleMcu(uint8_t* strip, int left, int h, int v, int width, const McuSamples& mcu);
 
-// Places one block of a grey picture: Y as above, every C byte 0.
+// Places one block of a grey picture: Y as above, every C byte 0, rows as
+// above.
 void AssembleGrey(uint8_t* strip, int left, int width, const int16_t samples[64]);
 
 }  // namespace lmr

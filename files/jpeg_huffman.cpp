@@ -44,27 +44,6 @@ void Spread(HuffmanDecoder& d, int total, const uint16_t* code, const uint8_t* l
   }
 }
 
-// A second symbol is the single entry for the bits after the first, when
-// it lies wholly within the lookup's bits.
-void Pair(HuffmanDecoder& d) {
-  for (int at = 0; at < kLookupSize; ++at) {
-    const ValueEntry one = d.values[at];
-    PairEntry& p = d.pairs[at];
-    if (one.total == 0) {
-      p = {};
-      continue;
-    }
-    p = {one.value, one.value, one.total, one.total, one.run, -1};
-    const int rest = kLookupBits - one.total;
-    if (one.run == kEndOfBlockRun || rest == 0) continue;
-    const ValueEntry two = d.values[(at << one.total) & (kLookupSize - 1)];
-    if (two.total == 0 || two.total > rest || two.run == kEndOfBlockRun) continue;
-    p.value2 = two.value;
-    p.total = static_cast<uint8_t>(one.total + two.total);
-    p.run2 = static_cast<int8_t>(two.run);
-  }
-}
-
 }  // namespace
 
 bool BuildListedDecoder(const uint8_t* counts, const uint8_t* symbols, int total, bool ac,

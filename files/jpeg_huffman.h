@@ -35,18 +35,43 @@ constexpr int AcRun(int symbol) {
   return (symbol & 0x0F) == 0 ? kEndOfBlockRun : symbol >> 4;
 }
 // What the next kLookupBits bits say about up to two AC symbols with their
-// values, the first as a ValueEntry would. A second is there when both fit
-// and the first does not end the block; `run2` -1 means none, and then
-// `value2` repeats `value1`, so that a decode loop can store both without
-// asking which. `total` 0: the first does not fit (see `codes`).
-struct PairEntry {
-  int16_t value1;
-  int16_t value2;
-  uint8_t total;   // bits of everything the entry holds
-  uint8_t total1;  // bits of the first symbol and its value
-  uint8_t run1;    // as ValueEntry::run
-  int8_t run2;     // zeros between the two values, or -1
-};
+// values, packed in 32 bits so that the two AC tables of a picture take
+// little of the first-level cache and an entry comes in one load:
+//   bits 0-3    total: bits of everything the entry holds (4 and 5 are 0)
+//   bit 6       kPairEnd: the first symbol ends the block
+//   bits 8-11   run1: zeros before the first value
+//   bits 12-17  step: from the first value to the second, run2 + 1; 0 when
+//               there is no second, and the second value then repeats the
+//               first, so that a decode loop can store both without asking
+//               which; kStepOut when the entry cannot serve the fast path
+//   bits 18-24  value1, two's complement
+//   bits 25-31  value2
+// A symbol serves when its code and value fit the lookup and the value lies
+// within -63 to 63; a second one only after a first that does not end the
+// block. An entry whose first does not serve has step kStepOut, so that the
+// decode loop's one bounds test sends it, and an end-of-block, to the slow
+// path along with the block's real ends.
+inline constexpr uint32_t kPairEnd = 1u << 6;
+inline constexpr int kStepOut = 63;
+inline constexpr int kMostPairValue = 63;
+static_assert(kLookupBits < 16, "the total must leave bits 4 and 5 clear");
+
+constexpr uint32_t PackPair(int total, int run1, int step, int value1, int value2) {
+  return static_cast<uint32_t>(total) | static_cast<uint32_t>(run1) << 8 |
+         static_cast<uint32_t>(step) << 12 | (static_cast<uint32_t>(value1) & 0x7F) << 18 |
+         (static_cast<uint32_t>(value2) & 0x7F) << 25;
+}
+constexpr int PairTotal(uint32_t e) { return static_cast<int>(e & 15); }
+constexpr int PairRun1(uint32_t e) { return static_cast<int>(e >> 8 & 15); }
+constexpr int PairStep(uint32_t e) { return static_cast<int>(e >> 12 & 63); }
+constexpr int PairValue1(uint32_t e) { return static_cast<int32_t>(e << 7) >> 25; }
+constexpr int PairValue2(uint32_t e) { return static_cast<int32_t>(e) >> 25; }
+
+inline constexpr uint32_t kUnfitPair = PackPair(0, 0, kStepOut, 0, 0);
+
+constexpr bool ServesPair(const ValueEntry& e) {
+  return e.total != 0 && e.value >= -kMostPairValue && e.value <= kMostPairValue;
+}
 
 // The code alone. `length` 0: the code is longer than the lookup, or no
 // code starts so.
@@ -56,8 +81,8 @@ struct CodeEntry {
 };
 
 struct HuffmanDecoder {
-  ValueEntry values[kLookupSize];  // DC decodes by it; AC pairs are checked against it
-  PairEntry pairs[kLookupSize];  // AC tables only
+  ValueEntry values[kLookupSize];  // DC decodes by it; AC pairs are built from it
+  uint32_t pairs[kLookupSize];     // AC tables only; see PackPair
   CodeEntry codes[kLookupSize];
   // Codes of one length are consecutive numbers from `first`; `index` is
   // where their symbols start in `symbols`.
@@ -139,31 +164,34 @@ constexpr bool AcAt(const HuffmanCode (&codes)[N], int window, int bits, ValueEn
   return true;
 }
 
-template <int N>
-constexpr void BuildPairs(const HuffmanCode (&codes)[N], HuffmanDecoder& d) {
+// The pair entries from the single lookup: a second symbol is the single
+// entry for the bits after the first, when it lies wholly within the
+// lookup's bits.
+constexpr void Pair(HuffmanDecoder& d) {
   for (int at = 0; at < kLookupSize; ++at) {
-    ValueEntry first{};
-    if (!AcAt(codes, at, kLookupBits, first)) {
-      d.pairs[at] = {};
+    const ValueEntry one = d.values[at];
+    uint32_t& p = d.pairs[at];
+    if (!ServesPair(one)) {
+      p = kUnfitPair;
       continue;
     }
-    PairEntry& p = d.pairs[at];
-    p = {first.value, first.value, first.total, first.total, first.run, -1};
-    const int rest = kLookupBits - first.total;
-    ValueEntry second{};
-    if (first.run == kEndOfBlockRun || rest == 0) continue;
-    if (!AcAt(codes, at & ((1 << rest) - 1), rest, second) || second.run == kEndOfBlockRun)
+    if (one.run == kEndOfBlockRun) {
+      p = PackPair(one.total, 0, kStepOut, 0, 0) | kPairEnd;
       continue;
-    p.value2 = second.value;
-    p.total = static_cast<uint8_t>(first.total + second.total);
-    p.run2 = static_cast<int8_t>(second.run);
+    }
+    p = PackPair(one.total, one.run, 0, one.value, one.value);
+    const int rest = kLookupBits - one.total;
+    if (rest == 0) continue;
+    const ValueEntry two = d.values[(at << one.total) & (kLookupSize - 1)];
+    if (!ServesPair(two) || two.total > rest || two.run == kEndOfBlockRun) continue;
+    p = PackPair(one.total + two.total, one.run, two.run + 1, one.value, two.value);
   }
 }
 
 template <int N>
 constexpr HuffmanDecoder BuildAcDecoder(const HuffmanCode (&codes)[N]) {
   HuffmanDecoder d = BuildDecoder(codes, true);
-  BuildPairs(codes, d);
+  Pair(d);
   return d;
 }
 
@@ -175,22 +203,34 @@ constexpr bool AllPlaced(const HuffmanDecoder& d, int rows) {
   return placed == rows;
 }
 
-// The pairs agree with the single lookup, which is built the other way
-// round (from each code out to its tails): the first half is its entry, a
-// second half is its entry for the bits after the first.
-constexpr bool PairsAgree(const HuffmanDecoder& d) {
+// The pairs agree with the codes themselves, read straight from the rows
+// of the table at every lookup position, the other way round from the
+// single lookup they are built from.
+template <int N>
+constexpr bool PairsAgree(const HuffmanCode (&codes)[N], const HuffmanDecoder& d) {
   for (int at = 0; at < kLookupSize; ++at) {
-    const PairEntry& p = d.pairs[at];
-    const ValueEntry& one = d.values[at];
-    if (p.total1 != one.total || (one.total != 0 && (p.value1 != one.value || p.run1 != one.run)))
-      return false;
-    if (p.run2 < 0) {
-      if (p.total != p.total1 || p.value2 != p.value1) return false;
+    const uint32_t e = d.pairs[at];
+    ValueEntry one{};
+    if (!AcAt(codes, at, kLookupBits, one) || !ServesPair(one)) {
+      if (e != kUnfitPair) return false;
       continue;
     }
-    const ValueEntry& two = d.values[(at << p.total1) & (kLookupSize - 1)];
-    if (two.total != p.total - p.total1 || two.value != p.value2 || two.run != p.run2 ||
-        one.run == kEndOfBlockRun || two.run == kEndOfBlockRun)
+    if (one.run == kEndOfBlockRun) {
+      if (e != (PackPair(one.total, 0, kStepOut, 0, 0) | kPairEnd)) return false;
+      continue;
+    }
+    if ((e & kPairEnd) != 0 || PairRun1(e) != one.run || PairValue1(e) != one.value) return false;
+    const int rest = kLookupBits - one.total;
+    ValueEntry two{};
+    const bool second = rest > 0 && AcAt(codes, at & ((1 << rest) - 1), rest, two) &&
+                        ServesPair(two) && two.run != kEndOfBlockRun;
+    if (!second) {
+      if (PairStep(e) != 0 || PairTotal(e) != one.total || PairValue2(e) != one.value)
+        return false;
+      continue;
+    }
+    if (PairStep(e) != two.run + 1 || PairTotal(e) != one.total + two.total ||
+        PairValue2(e) != two.value)
       return false;
   }
   return true;
@@ -212,7 +252,7 @@ static_assert(AllPlaced(kLuminanceDcDecoder, 12));
 static_assert(AllPlaced(kChrominanceDcDecoder, 12));
 static_assert(AllPlaced(kLuminanceAcDecoder, 162));
 static_assert(AllPlaced(kChrominanceAcDecoder, 162));
-static_assert(PairsAgree(kLuminanceAcDecoder));
-static_assert(PairsAgree(kChrominanceAcDecoder));
+static_assert(PairsAgree(kLuminanceAc, kLuminanceAcDecoder));
+static_assert(PairsAgree(kChrominanceAc, kChrominanceAcDecoder));
 
 }  // namespace lmr::jpeg

@@ -28,7 +28,7 @@ Kind KindOf(const JpegHeader& header) {
 struct ScanState {
   explicit ScanState(const ScanHeader& s) : scan(s) {}
   const ScanHeader& scan;
-  ComponentTables sequential[kMaxComponents];  // quantisation 1: the store keeps coefficients as coded
+  ComponentTables sequential[kMaxComponents];  // the store keeps coefficients as coded
   int16_t predictors[kMaxComponents] = {};
   int endOfBand = 0;  // blocks still to pass with their band's coefficients all zero (or only refined)
   int interval = 0;
@@ -214,7 +214,6 @@ bool DecodeIntoStore(EntropyInput& in, const JpegHeader& header, const Coefficie
     ComponentTables& t = st.sequential[i];
     t.dc = header.scan.dc[i];
     t.ac = header.scan.ac[i];
-    for (uint16_t& q : t.quant) q = 1;
   }
   switch (KindOf(header)) {
     case Kind::kSequential:

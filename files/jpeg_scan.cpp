@@ -109,24 +109,11 @@ void SkipData(EntropyInput& in) {
   return true;
 }
 
-// One AC symbol and its value, from the pair lookup's first half or, for
-// a code and value longer than the lookup, by the code alone; false when
-// no code matches.
-[[gnu::always_inline]] inline bool OneAc(Cursor& c, const HuffmanDecoder& d,
-                                         const jpeg::PairEntry& p, jpeg::ValueEntry& e) {
-  if (p.total1 != 0) [[likely]] {
-    Take(c, p.total1);
-    e = {p.value1, p.total1, p.run1};
-    return true;
-  }
-  return LongAc(c, d, e);
-}
-
 // The next AC symbol and its value, the input topped up first.
 [[gnu::always_inline]] inline bool NextAc(Cursor& c, const HuffmanDecoder& d,
                                           jpeg::ValueEntry& e) {
   if (c.count < kMostPerCode) Load(c);
-  return OneAc(c, d, d.pairs[Top(c)], e);
+  return LongAc(c, d, e);
 }
 
 }  // namespace
@@ -184,64 +171,100 @@ uint8_t FinishData(EntropyInput& in) {
 
 namespace {
 
-// The coefficients of one block after its DC; the zigzag position of the
-// last one placed, or -1 when the data is damaged. Two symbols at a time
-// while both fit the lookup and land before position 63; one at a time
+// Places the two values of a pair entry and moves past them; false, with
+// nothing done, when the entry cannot serve: its first symbol does not fit
+// the fast path, ends the block, or it reaches position 63 or past it. On
+// the way through the end flag is clear, so the entry's low six bits are
+// its total as the shift takes it, with no step to take them out.
+// Positions are unsigned so that they index with no widening.
+[[gnu::always_inline]] inline bool PlacePair(Cursor& c, uint32_t p, unsigned& k,
+                                             int16_t block[64]) {
+  const unsigned first = k + (p >> 8 & 15);
+  const unsigned second = first + (p >> 12 & 63);
+  if (second >= 63) [[unlikely]]
+    return false;
+  c.bits <<= (p & 63);
+  c.count -= jpeg::PairTotal(p);
+  block[kZigzag[first]] = static_cast<int16_t>(jpeg::PairValue1(p));
+  block[kZigzag[second]] = static_cast<int16_t>(jpeg::PairValue2(p));
+  k = second + 1;
+  return true;
+}
+
+// Pair lookups between two loads of the input: a load leaves at least 56
+// bits, enough for four lookups of kLookupBits with no test of the bits
+// held; the slow path tops up for itself.
+inline constexpr int kPairsPerLoad = 4;
+static_assert(56 - (kPairsPerLoad - 1) * jpeg::kLookupBits >= jpeg::kLookupBits);
+
+// The coefficients of one block after its DC, as coded; the zigzag
+// position the codes reached (the last one placed, a zero value or not), or
+// -1 when the data is damaged. Two symbols at a time while both serve the
+// pair lookup and land before position 63; one at a time by the code
 // otherwise, which is also where the block ends. Sixteen zeros place a zero
 // where the block already holds one, so only the one bounds test stands
-// between a code and its store; end-of-block and overruns both land past it.
-[[gnu::always_inline]] inline int DecodeAc(Cursor& c, const ComponentTables& t, int16_t block[64]) {
-  const HuffmanDecoder& d = *t.ac;
-  int last = 0;
-  int k = 1;
+// between a code and its store; end-of-block and overruns both land past
+// it.
+[[gnu::always_inline]] inline int DecodeAc(Cursor& c, const HuffmanDecoder& d, int16_t block[64]) {
+  unsigned k = 1;
   int at;
   jpeg::ValueEntry e;
   for (;;) {
-    if (c.count < kMostPerCode) Load(c);
-    const jpeg::PairEntry p = d.pairs[Top(c)];
-    const int first = k + p.run1;
-    const int second = first + 1 + p.run2;
-    if (p.total != 0 && second < 63) [[likely]] {
-      Take(c, p.total);
-      block[kZigzag[first]] = static_cast<int16_t>(p.value1 * t.quant[first]);
-      block[kZigzag[second]] = static_cast<int16_t>(p.value2 * t.quant[second]);
-      if (p.value1 != 0) last = first;
-      if (p.value2 != 0) last = second;
-      k = second + 1;
-      continue;
+    Load(c);
+    uint32_t p;
+    int placed = 0;
+#pragma GCC unroll 4
+    for (; placed < kPairsPerLoad; ++placed) {
+      p = d.pairs[Top(c)];
+      if (!PlacePair(c, p, k, block)) break;
     }
-    if (!OneAc(c, d, p, e)) return -1;
-    at = k + e.run;
+    if (placed == kPairsPerLoad) continue;
+    if ((p & jpeg::kPairEnd) != 0) {
+      Take(c, jpeg::PairTotal(p));
+      return static_cast<int>(k) - 1;
+    }
+    if (!NextAc(c, d, e)) return -1;
+    at = static_cast<int>(k) + e.run;
     if (at >= 63) break;
-    block[kZigzag[at]] = static_cast<int16_t>(e.value * t.quant[at]);
-    if (e.value != 0) last = at;
-    k = at + 1;
+    block[kZigzag[at]] = e.value;
+    k = static_cast<unsigned>(at) + 1;
   }
-  if (at > 63) return e.run == jpeg::kEndOfBlockRun ? last : -1;
+  if (at > 63) return e.run == jpeg::kEndOfBlockRun ? static_cast<int>(k) - 1 : -1;
   if (e.value != 0) {
-    block[kZigzag[63]] = static_cast<int16_t>(e.value * t.quant[63]);
+    block[kZigzag[63]] = e.value;
     return 63;
   }
   // Sixteen zeros up to 63: only an end-of-block may follow.
   if (!NextAc(c, d, e)) return -1;
-  return e.run == jpeg::kEndOfBlockRun ? last : -1;
+  return e.run == jpeg::kEndOfBlockRun ? 63 : -1;
+}
+
+[[gnu::always_inline]] inline int DecodeWith(Cursor& c, const ComponentTables& t,
+                                             int16_t& predictor, int16_t block[64]) {
+  int difference = 0;
+  if (!Difference(c, *t.dc, difference)) return -1;
+  predictor = static_cast<int16_t>(predictor + difference);
+  block[0] = predictor;
+  return DecodeAc(c, *t.ac, block);
+}
+
+// The input's bit reader in registers while blocks decode, and back.
+[[gnu::always_inline]] inline Cursor CursorOf(const EntropyInput& in) {
+  return {in.bytes + in.next, in.bits, in.count};
+}
+[[gnu::always_inline]] inline void PutCursor(EntropyInput& in, const Cursor& c) {
+  in.next = static_cast<int>(c.next - in.bytes);
+  in.bits = c.bits;
+  in.count = c.count;
 }
 
 }  // namespace
 
 int DecodeBlock(EntropyInput& in, const ComponentTables& t, int16_t& predictor, int16_t block[64]) {
-  Cursor c{in.bytes + in.next, in.bits, in.count};
-  int difference = 0;
-  int last = -1;
-  if (Difference(c, *t.dc, difference)) {
-    predictor = static_cast<int16_t>(predictor + difference);
-    block[0] = static_cast<int16_t>(predictor * t.quant[0]);
-    last = DecodeAc(c, t, block);
-  }
-  in.next = static_cast<int>(c.next - in.bytes);
-  in.bits = c.bits;
-  in.count = c.count;
-  return last;
+  Cursor c = CursorOf(in);
+  const int reached = DecodeWith(c, t, predictor, block);
+  PutCursor(in, c);
+  return reached;
 }
 
 ScanLayout StreamedLayout(const JpegHeader& header) {
@@ -257,7 +280,7 @@ ScanLayout StreamedLayout(const JpegHeader& header) {
     ComponentTables& t = layout.components[i];
     t.dc = header.scan.dc[i];
     t.ac = header.scan.ac[i];
-    std::memcpy(t.quant, header.quant[i], sizeof t.quant);
+    for (int k = 0; k < 64; ++k) t.quant[kZigzag[k]] = header.quant[i][k];
   }
   return layout;
 }
@@ -274,29 +297,23 @@ namespace {
 struct McuBlocks {
   int16_t coefficients[6][64];
   int16_t* samples[6];
-  int last[6];
+  const uint16_t* quant[6];
+  int reached[6];
   int count = 0;
 };
 
-[[gnu::always_inline]] inline bool DecodeInto(EntropyInput& in, const ComponentTables& t,
-                                              int16_t& predictor, int16_t samples[64],
-                                              McuBlocks& blocks) {
-  TopUpInput(in);
-  const int b = blocks.count++;
-  int16_t* block = blocks.coefficients[b];
-  ClearBlock(block);
-  blocks.samples[b] = samples;
-  blocks.last[b] = DecodeBlock(in, t, predictor, block);
-  return blocks.last[b] >= 0;
-}
-
-// A block of DC alone is flat; the others go through the transform in twos.
+// A block of DC alone is flat; the others are dequantised and go through
+// the transform in twos.
 void Transform(McuBlocks& blocks) {
   int waiting = -1;
   for (int b = 0; b < blocks.count; ++b) {
-    if (blocks.last[b] == 0) {
-      FlatBlock(blocks.coefficients[b][0], blocks.samples[b]);
-    } else if (waiting < 0) {
+    int16_t* block = blocks.coefficients[b];
+    if (blocks.reached[b] == 0) {
+      FlatBlock(static_cast<int16_t>(block[0] * blocks.quant[b][0]), blocks.samples[b]);
+      continue;
+    }
+    Dequantise(block, blocks.quant[b]);
+    if (waiting < 0) {
       waiting = b;
     } else {
       InverseDctPair(blocks.coefficients[waiting], blocks.coefficients[b], blocks.samples[waiting],
@@ -307,23 +324,33 @@ void Transform(McuBlocks& blocks) {
   if (waiting >= 0) InverseDct(blocks.coefficients[waiting], blocks.samples[waiting]);
 }
 
+// The MCU's blocks in their order, luminance first, with the bit reader
+// in registers from one block to the next: it goes back to the input only
+// where the input must be topped up, and after the last block.
 template <bool kGrey>
 bool DecodeMcu(EntropyInput& in, const ScanLayout& layout, int16_t (&predictors)[3],
                McuSamples& mcu) {
   McuBlocks blocks;
-  if (kGrey) {
-    if (!DecodeInto(in, layout.components[0], predictors[0], mcu.luma[0], blocks) ||
-        ReadPastData(in))
-      return false;
-    Transform(blocks);
-    return true;
+  const int luma = kGrey ? 1 : layout.h * layout.v;
+  blocks.count = kGrey ? 1 : luma + 2;
+  Cursor c = CursorOf(in);
+  for (int b = 0; b < blocks.count; ++b) {
+    const int component = b < luma ? 0 : b - luma + 1;
+    const ComponentTables& t = layout.components[component];
+    if (c.next - in.bytes > in.end - kLookAhead) {
+      PutCursor(in, c);
+      TopUpInput(in);
+      c = CursorOf(in);
+    }
+    int16_t* block = blocks.coefficients[b];
+    ClearBlock(block);
+    blocks.samples[b] = component == 0 ? mcu.luma[b] : (component == 1 ? mcu.cb : mcu.cr);
+    blocks.quant[b] = t.quant;
+    blocks.reached[b] = DecodeWith(c, t, predictors[component], block);
+    if (blocks.reached[b] < 0) return false;
   }
-  const int luma = layout.h * layout.v;
-  for (int b = 0; b < luma; ++b)
-    if (!DecodeInto(in, layout.components[0], predictors[0], mcu.luma[b], blocks)) return false;
-  if (!DecodeInto(in, layout.components[1], predictors[1], mcu.cb, blocks) ||
-      !DecodeInto(in, layout.components[2], predictors[2], mcu.cr, blocks) || ReadPastData(in))
-    return false;
+  PutCursor(in, c);
+  if (ReadPastData(in)) return false;
   Transform(blocks);
   return true;
 }
@@ -348,12 +375,8 @@ bool AtRestart(EntropyInput& in, Restarts& r, int16_t (&predictors)[3]) {
 
 }  // namespace
 
-// Closes the rows of the strip up to the image's row length and writes
-// them in one go: a file call per row costs more than the move.
-void WriteStrip(State& s, NewImage& image, uint8_t* strip, int rows) {
-  const int rowBytes = 2 * image.width;
-  for (int r = 1; r < rows; ++r)
-    std::memmove(strip + r * rowBytes, strip + r * kStripStride, static_cast<size_t>(rowBytes));
+// The rows in one go: a file call per row costs more.
+void WriteStrip(State& s, NewImage& image, const uint8_t* strip, int rows) {
   WriteImageRows(s, image, strip, rows);
 }
 

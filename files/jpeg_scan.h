@@ -64,17 +64,18 @@ bool NextInterval(EntropyInput& in, int number);
 // when the file ended first.
 uint8_t FinishData(EntropyInput& in);
 
-// The tables one component decodes with; `quant` in zigzag order.
+// The tables one component decodes with; `quant` in natural order.
 struct ComponentTables {
   const jpeg::HuffmanDecoder* dc = nullptr;
   const jpeg::HuffmanDecoder* ac = nullptr;
   uint16_t quant[64] = {};
 };
 
-// Decodes one block's coefficients, dequantised, into `block` (natural
-// order, all 0 before the call). Returns the zigzag position of the last
-// coefficient placed (0: only the DC), or -1 for a code no table holds or
-// zeros that run past position 63.
+// Decodes one block's coefficients as coded, not yet dequantised, into
+// `block` (natural order, all 0 before the call). Returns the zigzag
+// position the codes reached, at or past the last coefficient that is not
+// 0 (0: only the DC), or -1 for a code no table holds or zeros that run
+// past position 63.
 int DecodeBlock(EntropyInput& in, const ComponentTables& tables, int16_t& predictor,
                 int16_t block[64]);
 
@@ -99,8 +100,7 @@ int McuRows(const ScanLayout& layout);
 bool DecodeScan(State& s, EntropyInput& in, const ScanLayout& layout, NewImage& image,
                 ProgressBar& bar);
 
-// Writes the first `rows` rows of a strip (rows kStripStride apart) to the
-// image, moving them together first.
-void WriteStrip(State& s, NewImage& image, uint8_t* strip, int rows);
+// Writes the first `rows` rows of a strip to the image.
+void WriteStrip(State& s, NewImage& image, const uint8_t* strip, int rows);
 
 }  // namespace lmr

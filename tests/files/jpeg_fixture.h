@@ -472,8 +472,8 @@ inline Bytes Expected(const Frame& f, const std::vector<Block>& blocks) {
     AssembleMcu(strip.data(), (mcu % columns) * 8 * f.h, f.h, f.v, f.width, samples);
     if (mcu % columns == columns - 1)
       for (int r = 0; r < 8 * f.v; ++r)
-        image.insert(image.end(), strip.begin() + r * kStripStride,
-                     strip.begin() + r * kStripStride + 2 * f.width);
+        image.insert(image.end(), strip.begin() + r * 2 * f.width,
+                     strip.begin() + (r + 1) * 2 * f.width);
   }
   return image;
 }

@@ -268,7 +268,7 @@ TEST(JpegBlock, AssembleMcuPlacesEachBlockAndItsChromaSamples) {
           // The chroma sample that covers the pixel.
           const int chroma = 8 * ((by + r) / c.v) + (bx + col) / c.h;
           const int sample = (x % 2 == 0) ? mcu.cr[chroma] : mcu.cb[chroma];
-          const uint8_t* pair = &strip[static_cast<size_t>((by + r) * kStripStride + 2 * x)];
+          const uint8_t* pair = &strip[static_cast<size_t>(2 * ((by + r) * 999 + x))];
           ASSERT_EQ(pair[0], LumaOf(mcu.luma[b][8 * r + col]))
               << "block " << b << " r " << r << " c " << col;
           ASSERT_EQ(static_cast<int8_t>(pair[1]), ChromaOf(sample))
@@ -277,10 +277,10 @@ TEST(JpegBlock, AssembleMcuPlacesEachBlockAndItsChromaSamples) {
     }
     // Nothing beside the MCU.
     for (int r = 0; r < kStripRows; ++r)
-      for (int x = 0; x < 1000; ++x) {
+      for (int x = 0; x < 999; ++x) {
         const bool inside = r < 8 * c.v && x >= kLeft && x < kLeft + 8 * c.h;
         if (inside) continue;
-        ASSERT_EQ(strip[static_cast<size_t>(r * kStripStride + 2 * x)], 0xA5) << r << " " << x;
+        ASSERT_EQ(strip[static_cast<size_t>(2 * (r * 999 + x))], 0xA5) << r << " " << x;
       }
   }
 }
@@ -297,9 +297,9 @@ TEST(JpegBlock, AssembleGreyGivesYAndNoColour) {
     std::vector<uint8_t> strip(kStripBytes, 0xA5);
     AssembleGrey(strip.data(), c.left, c.width, mcu.luma[3]);
     for (int r = 0; r < kStripRows; ++r)
-      for (int x = 0; x < 1000; ++x) {
-        const uint8_t* pair = &strip[static_cast<size_t>(r * kStripStride + 2 * x)];
-        if (r < 8 && x >= c.left && x < c.width && x < c.left + 8) {
+      for (int x = 0; x < c.width; ++x) {
+        const uint8_t* pair = &strip[static_cast<size_t>(2 * (r * c.width + x))];
+        if (r < 8 && x >= c.left && x < c.left + 8) {
           ASSERT_EQ(pair[0], LumaOf(mcu.luma[3][8 * r + x - c.left])) << r << " " << x;
           ASSERT_EQ(pair[1], 0) << r << " " << x;
         } else {
@@ -336,7 +336,8 @@ TEST(JpegBlock, AssembleMcuLimitsYAndC) {
 }
 
 // The last MCU column of a 999-pixel picture keeps its pixels past the
-// width out of the strip, so they cannot reach the next strip row.
+// width out of the strip, so they cannot reach the next strip row, which
+// begins right after the width.
 TEST(JpegBlock, AssembleMcuDropsColumnsPastTheWidth) {
   struct Case {
     int h, v, left, width;
@@ -348,15 +349,14 @@ TEST(JpegBlock, AssembleMcuDropsColumnsPastTheWidth) {
     SCOPED_TRACE(testing::Message() << c.h << " x " << c.v << " at " << c.left);
     std::vector<uint8_t> strip(kStripBytes + 64, 0xA5);
     AssembleMcu(strip.data(), c.left, c.h, c.v, c.width, mcu);
-    for (int r = 0; r <= kStripRows; ++r)
-      for (int x = 0; x < 1000; ++x) {
-        const size_t at = static_cast<size_t>(r * kStripStride + 2 * x);
-        if (at + 1 >= strip.size()) continue;
-        const bool written = r < 8 * c.v && x >= c.left && x < c.width && x < c.left + 8 * c.h;
-        if (!written) {
-          ASSERT_EQ(strip[at], 0xA5) << "row " << r << " x " << x;
-        }
+    for (size_t at = 0; at < strip.size(); ++at) {
+      const int r = static_cast<int>(at) / (2 * c.width);
+      const int x = static_cast<int>(at) % (2 * c.width) / 2;
+      const bool written = r < 8 * c.v && x >= c.left && x < c.left + 8 * c.h;
+      if (!written) {
+        ASSERT_EQ(strip[at], 0xA5) << "row " << r << " x " << x;
       }
+    }
   }
 }
 
@@ -681,7 +681,6 @@ TEST(JpegScan, DecodeBlockGivesBackEveryCoefficient) {
   tables[0].ac = &jpeg::kLuminanceAcDecoder;
   tables[1].dc = &jpeg::kChrominanceDcDecoder;
   tables[1].ac = &jpeg::kChrominanceAcDecoder;
-  for (ComponentTables& t : tables) std::fill(std::begin(t.quant), std::end(t.quant), uint16_t{1});
   int16_t predictors[3] = {0, 0, 0};
   for (size_t i = 0; i < blocks.size(); ++i) {
     const int component = static_cast<int>(i % 3);
