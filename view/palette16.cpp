@@ -438,6 +438,12 @@ template <bool kStarting>
 void PutBack(ColourState& c, const Diffusion& f, int t, int last) {
   if (t < last) return;
   int16_t* out = c.errorRow[t - last];
+  if (last == kDiffusionRows - 1) {  // a whole batch: its lane known while compiling
+    out[0] = static_cast<int16_t>(_mm_extract_epi16(f.below.y, kDiffusionRows - 1));
+    out[1] = static_cast<int16_t>(_mm_extract_epi16(f.below.v, kDiffusionRows - 1));
+    out[2] = static_cast<int16_t>(_mm_extract_epi16(f.below.u, kDiffusionRows - 1));
+    return;
+  }
   out[0] = Lane(f.below.y, last);
   out[1] = Lane(f.below.v, last);
   out[2] = Lane(f.below.u, last);

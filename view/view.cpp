@@ -111,13 +111,20 @@ uint8_t* DrawnPlane(State& s, int plane) {
   return s.machine->Plane(s.machine->DrawnPage(), plane);
 }
 
-// Within every row of the area, `count` bytes from byte `from` to byte `to`.
-void MoveColumns(State& s, int from, int to, int count) {
+// Within every row of the area, the bytes a column scroll keeps, from byte
+// `from` to byte `to`: moved through a copy of known size, which the
+// compiler does in a few vector moves, where a call per row of the planes
+// cost more than the move.
+constexpr int kKeptBytes = kAreaBytes - kStripBytes;
+
+void MoveColumns(State& s, int from, int to) {
   for (int p = 0; p < kPlaneCount; ++p) {
     uint8_t* plane = DrawnPlane(s, p);
     for (int row = kAreaFirstRow; row < kAreaFirstRow + kAreaRows; ++row) {
       uint8_t* line = plane + row * kPlaneBytesPerRow;
-      std::memmove(line + to, line + from, static_cast<size_t>(count));
+      uint8_t kept[kKeptBytes];
+      std::memcpy(kept, line + from, sizeof kept);
+      std::memcpy(line + to, kept, sizeof kept);
     }
   }
 }
@@ -271,7 +278,7 @@ void ScrollRight(State& s) {
     FullRedraw(s);
   } else {
     s.view.originColumn = static_cast<uint16_t>(column);
-    MoveColumns(s, kAreaFirstByte + kStripBytes, kAreaFirstByte, kAreaBytes - kStripBytes);
+    MoveColumns(s, kAreaFirstByte + kStripBytes, kAreaFirstByte);
     RenderAt(s, column + SourceSpan(s, kAreaWidth - kStripPixels), s.view.originRow, kStripPixels,
              kAreaRows, kRightStripOffset);
   }
@@ -287,7 +294,7 @@ void ScrollLeft(State& s) {
     FullRedraw(s);
   } else {
     s.view.originColumn = static_cast<uint16_t>(s.view.originColumn - ScrollStep(s));
-    MoveColumns(s, kAreaFirstByte, kAreaFirstByte + kStripBytes, kAreaBytes - kStripBytes);
+    MoveColumns(s, kAreaFirstByte, kAreaFirstByte + kStripBytes);
     RenderAt(s, s.view.originColumn, s.view.originRow, kStripPixels, kAreaRows, kAreaOffset);
   }
   DrawHorizontalThumb(s, kHTrackLength + 1);
