@@ -2,11 +2,12 @@
 
 #include <cstring>
 
+#include "files/cpu_features.h"
 #include "files/image_rows.h"
 #include "ui/draw.h"
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace lmr {
@@ -322,19 +323,23 @@ namespace {
 
 #if defined(__SSE2__)
 
-// One 16-bit lane a row, Y, V and U in three registers. Every sum stays
-// far inside 16 bits (inputs of a byte, errors below 80 and their shares),
-// so the wrapping adds give MapPixel's values. At step t row k maps its
-// pixel t - k; its error for the row below is in its lane at the end of the
+// One 16-bit lane a row, Y, V and U in three registers: eight rows to a
+// register, or sixteen where the CPU has AVX2. Every sum stays far inside
+// 16 bits (inputs of a byte, errors below 80 and their shares), so the
+// wrapping adds give MapPixel's values. At step t row k maps its pixel
+// t - k; its error for the row below is in its lane at the end of the
 // step, where row k + 1 takes it at step t + 1 by a shift of one lane. Row
 // 0 takes the error row, and the last row's errors go back to it. Lanes
 // without a pixel at a step compute what nobody reads, except that a row
 // must start with nothing carried: lanes not yet started are cleared.
+constexpr int kLanes = 8;
+static_assert(kDiffusionRows == 2 * kLanes, "a batch is one wide register or two narrow ones");
+
 struct Lanes {
   __m128i y, v, u;
 };
 
-Lanes Inputs(const DiffusionBatch& b, int t) {
+[[gnu::always_inline]] inline Lanes Inputs(const DiffusionBatch& b, int t) {
   const __m128i zero = _mm_setzero_si128();
   const __m128i y = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(b.y[t]));
   const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(b.cr[t]));
@@ -345,7 +350,7 @@ Lanes Inputs(const DiffusionBatch& b, int t) {
 
 // The cells of the limited sums, as CellOf gives them: the packs' own
 // saturation does the limiting, Y to a byte, V and U to a signed byte.
-__m128i Cells(const Lanes& sum) {
+[[gnu::always_inline]] inline __m128i Cells(const Lanes& sum) {
   const __m128i yBytes = _mm_packus_epi16(sum.y, sum.y);
   const __m128i vuBytes = _mm_packs_epi16(sum.v, sum.u);
   const __m128i uy = _mm_unpacklo_epi8(_mm_unpackhi_epi64(vuBytes, vuBytes), yBytes);
@@ -354,17 +359,26 @@ __m128i Cells(const Lanes& sum) {
                       _mm_and_si128(v, _mm_set1_epi16(0xF0)));
 }
 
+// A cell's entry, put down as the pixel's colour, and its reference row.
+[[gnu::always_inline]] inline __m128i Entry(const ColourState& c, const int16_t refs[][4], int cell,
+                                            uint8_t& colour) {
+  const uint8_t k = c.table[static_cast<uint16_t>(cell)];
+  colour = k;
+  return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(refs[k]));
+}
+
 // Each lane's entry from the table and its reference, lanes gathered from
 // four-word rows (Y, V, U, 0) by unpacking.
-Lanes References(const ColourState& c, const int16_t refs[][4], __m128i cells, uint8_t* colours) {
-  alignas(16) int16_t cell[kDiffusionRows];
-  _mm_store_si128(reinterpret_cast<__m128i*>(cell), cells);
-  __m128i r[kDiffusionRows];
-  for (int lane = 0; lane < kDiffusionRows; ++lane) {
-    const uint8_t k = c.table[static_cast<uint16_t>(cell[lane])];
-    colours[lane] = k;
-    r[lane] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(refs[k]));
-  }
+[[gnu::always_inline]] inline Lanes References(const ColourState& c, const int16_t refs[][4],
+                                               __m128i cells, uint8_t* colours) {
+  const __m128i r[kLanes] = {Entry(c, refs, _mm_extract_epi16(cells, 0), colours[0]),
+                             Entry(c, refs, _mm_extract_epi16(cells, 1), colours[1]),
+                             Entry(c, refs, _mm_extract_epi16(cells, 2), colours[2]),
+                             Entry(c, refs, _mm_extract_epi16(cells, 3), colours[3]),
+                             Entry(c, refs, _mm_extract_epi16(cells, 4), colours[4]),
+                             Entry(c, refs, _mm_extract_epi16(cells, 5), colours[5]),
+                             Entry(c, refs, _mm_extract_epi16(cells, 6), colours[6]),
+                             Entry(c, refs, _mm_extract_epi16(cells, 7), colours[7])};
   const __m128i a01 = _mm_unpacklo_epi16(r[0], r[1]);
   const __m128i a23 = _mm_unpacklo_epi16(r[2], r[3]);
   const __m128i a45 = _mm_unpacklo_epi16(r[4], r[5]);
@@ -380,7 +394,7 @@ Lanes References(const ColourState& c, const int16_t refs[][4], __m128i cells, u
 // The error as MapPixel keeps it: dropped from 80 on either side. The
 // error with its bits turned over when negative is below 80 just when the
 // error is from -80 to 79.
-__m128i Kept(__m128i sum, __m128i reference) {
+[[gnu::always_inline]] inline __m128i Kept(__m128i sum, __m128i reference) {
   const __m128i e = _mm_sub_epi16(sum, reference);
   const __m128i folded = _mm_xor_si128(e, _mm_srai_epi16(e, 15));
   return _mm_and_si128(e, _mm_cmplt_epi16(folded, _mm_set1_epi16(80)));
@@ -388,12 +402,12 @@ __m128i Kept(__m128i sum, __m128i reference) {
 
 // Row k's share from above is row k - 1's, one lane down; row 0's the
 // error row's.
-__m128i Above(__m128i below, int16_t errorRow) {
+[[gnu::always_inline]] inline __m128i Above(__m128i below, int16_t errorRow) {
   return _mm_insert_epi16(_mm_slli_si128(below, 2), errorRow, 0);
 }
 
 int16_t Lane(__m128i v, int lane) {
-  alignas(16) int16_t words[kDiffusionRows];
+  alignas(16) int16_t words[kLanes];
   _mm_store_si128(reinterpret_cast<__m128i*>(words), v);
   return words[lane];
 }
@@ -438,10 +452,10 @@ template <bool kStarting>
 void PutBack(ColourState& c, const Diffusion& f, int t, int last) {
   if (t < last) return;
   int16_t* out = c.errorRow[t - last];
-  if (last == kDiffusionRows - 1) {  // a whole batch: its lane known while compiling
-    out[0] = static_cast<int16_t>(_mm_extract_epi16(f.below.y, kDiffusionRows - 1));
-    out[1] = static_cast<int16_t>(_mm_extract_epi16(f.below.v, kDiffusionRows - 1));
-    out[2] = static_cast<int16_t>(_mm_extract_epi16(f.below.u, kDiffusionRows - 1));
+  if (last == kLanes - 1) {  // a whole batch: its lane known while compiling
+    out[0] = static_cast<int16_t>(_mm_extract_epi16(f.below.y, kLanes - 1));
+    out[1] = static_cast<int16_t>(_mm_extract_epi16(f.below.v, kLanes - 1));
+    out[2] = static_cast<int16_t>(_mm_extract_epi16(f.below.u, kLanes - 1));
     return;
   }
   out[0] = Lane(f.below.y, last);
@@ -449,47 +463,215 @@ void PutBack(ColourState& c, const Diffusion& f, int t, int last) {
   out[2] = Lane(f.below.u, last);
 }
 
+// The references as four-word rows, for loading one whole.
+struct References4 {
+  alignas(16) int16_t words[kColourEntries][4];
+};
+void FillReferences(const ColourState& c, References4& r) {
+  for (int k = 0; k < kColourEntries; ++k) {
+    for (int i = 0; i < 3; ++i) r.words[k][i] = c.reference[k][i];
+    r.words[k][3] = 0;
+  }
+}
+
+// What the last row leaves, as MapPixel would have left it.
+void LeaveAsLastRow(ColourState& c, int n, const int16_t (&carry)[3], const int16_t (&q)[3]) {
+  StartDiffusionRow(c);
+  if (n == 0) return;
+  for (int i = 0; i < 3; ++i) {
+    c.carry[i] = carry[i];
+    c.previousQ[i] = q[i];
+  }
+  c.errorIndex = static_cast<uint16_t>(n);
+}
+
 void MapRowsSideBySide(ColourState& c, DiffusionBatch& b) {
   const int n = b.pixels;
   const int last = b.rows - 1;
-  alignas(16) int16_t refs[kColourEntries][4] = {};
-  for (int k = 0; k < kColourEntries; ++k)
-    for (int i = 0; i < 3; ++i) refs[k][i] = c.reference[k][i];
+  References4 refs;
+  FillReferences(c, refs);
   const __m128i zero = _mm_setzero_si128();
   Diffusion f = {{zero, zero, zero}, {zero, zero, zero}, {zero, zero, zero}};
   const int steps = n + last;
   int t = 0;
-  for (; t < steps && t < kDiffusionRows - 1; ++t) {
-    MapStep<true>(c, refs, b, t, f);
+  for (; t < steps && t < kLanes - 1; ++t) {
+    MapStep<true>(c, refs.words, b, t, f);
     PutBack(c, f, t, last);
   }
   for (; t < steps; ++t) {
-    MapStep<false>(c, refs, b, t, f);
+    MapStep<false>(c, refs.words, b, t, f);
     PutBack(c, f, t, last);
   }
-  // What the last row leaves, as MapPixel would have left it.
-  StartDiffusionRow(c);
-  if (n == 0) return;
-  c.carry[0] = Lane(f.carry.y, last);
-  c.carry[1] = Lane(f.carry.v, last);
-  c.carry[2] = Lane(f.carry.u, last);
-  c.previousQ[0] = Lane(f.quarter.y, last);
-  c.previousQ[1] = Lane(f.quarter.v, last);
-  c.previousQ[2] = Lane(f.quarter.u, last);
-  c.errorIndex = static_cast<uint16_t>(n);
+  LeaveAsLastRow(c, n, {Lane(f.carry.y, last), Lane(f.carry.v, last), Lane(f.carry.u, last)},
+                 {Lane(f.quarter.y, last), Lane(f.quarter.v, last), Lane(f.quarter.u, last)});
 }
 
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+// The same steps sixteen rows to a register, each operation of the eight-
+// row form done on both halves at once; only the shift from row 7 to row 8
+// crosses the halves.
+struct Wide {
+  __m256i y, v, u;
+};
+
+[[gnu::target("avx2")]] inline Wide WideInputs(const DiffusionBatch& b, int t) {
+  return {_mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b.y[t]))),
+          _mm256_cvtepi8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b.cr[t]))),
+          _mm256_cvtepi8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b.cb[t])))};
+}
+
+// The packs and unpacks work within each half, so the lanes stay in order.
+[[gnu::target("avx2")]] inline __m256i WideCells(const Wide& sum) {
+  const __m256i yBytes = _mm256_packus_epi16(sum.y, sum.y);
+  const __m256i vuBytes = _mm256_packs_epi16(sum.v, sum.u);
+  const __m256i uy = _mm256_unpacklo_epi8(_mm256_unpackhi_epi64(vuBytes, vuBytes), yBytes);
+  const __m256i v = _mm256_unpacklo_epi8(vuBytes, _mm256_setzero_si256());
+  return _mm256_or_si256(_mm256_srli_epi16(_mm256_and_si256(uy, _mm256_set1_epi16(0xF0F0)), 4),
+                         _mm256_and_si256(v, _mm256_set1_epi16(0xF0)));
+}
+
+[[gnu::target("avx2")]] inline Wide WideReferences(const ColourState& c, const int16_t refs[][4],
+                                                   __m256i cells, uint8_t* colours) {
+  const Lanes low = References(c, refs, _mm256_castsi256_si128(cells), colours);
+  const Lanes high = References(c, refs, _mm256_extracti128_si256(cells, 1), colours + kLanes);
+  return {_mm256_set_m128i(high.y, low.y), _mm256_set_m128i(high.v, low.v),
+          _mm256_set_m128i(high.u, low.u)};
+}
+
+[[gnu::target("avx2")]] inline __m256i WideKept(__m256i sum, __m256i reference) {
+  const __m256i e = _mm256_sub_epi16(sum, reference);
+  const __m256i folded = _mm256_xor_si256(e, _mm256_srai_epi16(e, 15));
+  return _mm256_and_si256(e, _mm256_cmpgt_epi16(_mm256_set1_epi16(80), folded));
+}
+
+// One lane down across the whole register: the low half's last lane goes
+// to the high half's first.
+[[gnu::target("avx2")]] inline __m256i WideAbove(__m256i below, int16_t errorRow) {
+  const __m256i lowInHigh = _mm256_permute2x128_si256(below, below, 0x08);
+  const __m256i shifted = _mm256_alignr_epi8(below, lowInHigh, 14);
+  return _mm256_or_si256(
+      shifted, _mm256_zextsi128_si256(_mm_cvtsi32_si128(static_cast<uint16_t>(errorRow))));
+}
+
+[[gnu::target("avx2")]] int16_t WideLane(__m256i v, int lane) {
+  alignas(32) int16_t words[kDiffusionRows];
+  _mm256_store_si256(reinterpret_cast<__m256i*>(words), v);
+  return words[lane];
+}
+
+struct WideDiffusion {
+  Wide carry, quarter, below;
+};
+
+template <bool kStarting>
+[[gnu::target("avx2"), gnu::always_inline]] inline void WideStep(const ColourState& c,
+                                                                 const int16_t refs[][4],
+                                                                 DiffusionBatch& b, int t,
+                                                                 WideDiffusion& f) {
+  const int16_t* up = t < b.pixels ? c.errorRow[t] : nullptr;
+  const Wide in = WideInputs(b, t);
+  const Wide sum = {
+      _mm256_add_epi16(_mm256_add_epi16(in.y, WideAbove(f.below.y, up ? up[0] : 0)), f.carry.y),
+      _mm256_add_epi16(_mm256_add_epi16(in.v, WideAbove(f.below.v, up ? up[1] : 0)), f.carry.v),
+      _mm256_add_epi16(_mm256_add_epi16(in.u, WideAbove(f.below.u, up ? up[2] : 0)), f.carry.u)};
+  const Wide ref = WideReferences(c, refs, WideCells(sum), b.colour[t]);
+  const Wide q = {_mm256_srai_epi16(WideKept(sum.y, ref.y), 2),
+                  _mm256_srai_epi16(WideKept(sum.v, ref.v), 2),
+                  _mm256_srai_epi16(WideKept(sum.u, ref.u), 2)};
+  const Wide d = {_mm256_add_epi16(q.y, _mm256_srai_epi16(q.y, 1)),
+                  _mm256_add_epi16(q.v, _mm256_srai_epi16(q.v, 1)),
+                  _mm256_add_epi16(q.u, _mm256_srai_epi16(q.u, 1))};
+  f.below = {_mm256_add_epi16(d.y, f.quarter.y), _mm256_add_epi16(d.v, f.quarter.v),
+             _mm256_add_epi16(d.u, f.quarter.u)};
+  if constexpr (kStarting) {
+    const __m256i started =
+        _mm256_cmpgt_epi16(_mm256_set1_epi16(static_cast<int16_t>(t + 1)),
+                           _mm256_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15));
+    f.carry = {_mm256_and_si256(d.y, started), _mm256_and_si256(d.v, started),
+               _mm256_and_si256(d.u, started)};
+    f.quarter = {_mm256_and_si256(q.y, started), _mm256_and_si256(q.v, started),
+                 _mm256_and_si256(q.u, started)};
+  } else {
+    f.carry = d;
+    f.quarter = q;
+  }
+}
+
+[[gnu::target("avx2")]] void WidePutBack(ColourState& c, const WideDiffusion& f, int t, int last) {
+  if (t < last) return;
+  int16_t* out = c.errorRow[t - last];
+  if (last == kDiffusionRows - 1) {
+    out[0] = static_cast<int16_t>(_mm256_extract_epi16(f.below.y, kDiffusionRows - 1));
+    out[1] = static_cast<int16_t>(_mm256_extract_epi16(f.below.v, kDiffusionRows - 1));
+    out[2] = static_cast<int16_t>(_mm256_extract_epi16(f.below.u, kDiffusionRows - 1));
+    return;
+  }
+  out[0] = WideLane(f.below.y, last);
+  out[1] = WideLane(f.below.v, last);
+  out[2] = WideLane(f.below.u, last);
+}
+
+[[gnu::target("avx2")]] void MapRowsWideSideBySide(ColourState& c, DiffusionBatch& b) {
+  const int n = b.pixels;
+  const int last = b.rows - 1;
+  References4 refs;
+  FillReferences(c, refs);
+  const __m256i zero = _mm256_setzero_si256();
+  WideDiffusion f = {{zero, zero, zero}, {zero, zero, zero}, {zero, zero, zero}};
+  const int steps = n + last;
+  int t = 0;
+  for (; t < steps && t < kDiffusionRows - 1; ++t) {
+    WideStep<true>(c, refs.words, b, t, f);
+    WidePutBack(c, f, t, last);
+  }
+  for (; t < steps; ++t) {
+    WideStep<false>(c, refs.words, b, t, f);
+    WidePutBack(c, f, t, last);
+  }
+  LeaveAsLastRow(
+      c, n, {WideLane(f.carry.y, last), WideLane(f.carry.v, last), WideLane(f.carry.u, last)},
+      {WideLane(f.quarter.y, last), WideLane(f.quarter.v, last), WideLane(f.quarter.u, last)});
+}
+#endif
+
+#endif
+
+bool Fits(const DiffusionBatch& b, int rows) {
+  return b.rows > 0 && b.rows <= rows && b.pixels <= kErrorRowLength;
+}
+
+#if defined(__SSE2__) && defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+const bool kWide = CpuHasAvx2();
+#else
+constexpr bool kWide = false;
 #endif
 
 }  // namespace
 
-void MapRows(ColourState& c, DiffusionBatch& b) {
+int BatchRows() { return kWide ? kDiffusionRows : kDiffusionRows / 2; }
+
+bool MapRowsNarrow(ColourState& c, DiffusionBatch& b) {
 #if defined(__SSE2__)
-  if (b.rows > 0 && b.pixels <= kErrorRowLength) {
-    MapRowsSideBySide(c, b);
-    return;
-  }
+  if (!Fits(b, kDiffusionRows / 2)) return false;
+  MapRowsSideBySide(c, b);
+  return true;
+#else
+  return false;
 #endif
+}
+
+bool MapRowsWide(ColourState& c, DiffusionBatch& b) {
+#if defined(__SSE2__) && defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+  if (!kWide || !Fits(b, kDiffusionRows)) return false;
+  MapRowsWideSideBySide(c, b);
+  return true;
+#else
+  return false;
+#endif
+}
+
+void MapRows(ColourState& c, DiffusionBatch& b) {
+  if (MapRowsNarrow(c, b) || MapRowsWide(c, b)) return;
   MapRowsInTurn(c, b);
 }
 

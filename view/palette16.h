@@ -52,7 +52,7 @@ uint8_t MapPixel(ColourState& c, uint8_t y, int8_t cr, int8_t cb);
 // Row k needs of row k - 1 only the error of the pixel above, so the rows
 // run side by side, each one pixel behind the row before it; the layout
 // follows: pixel j of row k is at [j + k][k].
-inline constexpr int kDiffusionRows = 8;
+inline constexpr int kDiffusionRows = 16;
 inline constexpr int kDiffusionSteps = kErrorRowLength + kDiffusionRows;
 struct DiffusionBatch {
   int rows = 0;    // 1 to kDiffusionRows
@@ -69,5 +69,13 @@ void StartDiffusionBatch(DiffusionBatch& b, int pixels);
 // Gives each pixel of the batch's rows, in order, what StartDiffusionRow
 // and MapPixel a pixel would, leaving the colour state as they would.
 void MapRows(ColourState& c, DiffusionBatch& b);
+// The rows a batch holds for MapRows's fastest way on this CPU: sixteen
+// where it maps sixteen side by side, eight where it maps eight.
+int BatchRows();
+// Each way of MapRows on its own, for those who check them: eight rows at
+// most side by side, and sixteen where the CPU has AVX2. False, with
+// nothing done, when the way cannot take the batch here.
+bool MapRowsNarrow(ColourState& c, DiffusionBatch& b);
+bool MapRowsWide(ColourState& c, DiffusionBatch& b);
 
 }  // namespace lmr

@@ -342,18 +342,23 @@ void StartColourRows(ColourRows& rows, int pixels) {
   std::memset(rows.cr, 0, sizeof rows.cr);
   std::memset(rows.cb, 0, sizeof rows.cb);
 }
-static_assert(kDiffusionRows == 8, "the turns below take eight rows");
 
 // The steps a batch of rows takes: each row starts one step after the one
 // above it.
-int BatchSteps(const DiffusionBatch& b) { return b.pixels + kDiffusionRows - 1; }
+int BatchSteps(const DiffusionBatch& b) { return b.pixels + b.rows - 1; }
+
+// The turns take eight rows at a time, the batch's rows in groups.
+constexpr int kTurnRows = 8;
+static_assert(kDiffusionRows % kTurnRows == 0);
+using StageRows = uint8_t[kDiffusionSteps];
+using Step = uint8_t[kDiffusionRows];
 
 #if defined(__SSE2__)
 constexpr int kTurnBlock = 16;  // steps a turn takes at once
 
-// Sixteen steps of eight rows into sixteen steps of eight bytes each.
-void TurnToSteps(const uint8_t (&rows)[kDiffusionRows][kDiffusionSteps], int t,
-                 uint8_t (*steps)[kDiffusionRows]) {
+// Sixteen steps of eight rows into the eight places from `at` of sixteen
+// steps.
+void TurnToSteps(const StageRows* rows, int t, Step* steps, int at) {
   __m128i a[8];
   for (int k = 0; k < 8; ++k) a[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[k] + t));
   __m128i b[8], c[8];
@@ -362,37 +367,40 @@ void TurnToSteps(const uint8_t (&rows)[kDiffusionRows][kDiffusionSteps], int t,
     b[2 * k + 1] = _mm_unpackhi_epi8(a[2 * k], a[2 * k + 1]);
   }
   for (int h = 0; h < 2; ++h) {
-    const int at = 4 * h;
-    c[at] = _mm_unpacklo_epi16(b[at], b[at + 2]);
-    c[at + 1] = _mm_unpackhi_epi16(b[at], b[at + 2]);
-    c[at + 2] = _mm_unpacklo_epi16(b[at + 1], b[at + 3]);
-    c[at + 3] = _mm_unpackhi_epi16(b[at + 1], b[at + 3]);
+    const int from = 4 * h;
+    c[from] = _mm_unpacklo_epi16(b[from], b[from + 2]);
+    c[from + 1] = _mm_unpackhi_epi16(b[from], b[from + 2]);
+    c[from + 2] = _mm_unpacklo_epi16(b[from + 1], b[from + 3]);
+    c[from + 3] = _mm_unpackhi_epi16(b[from + 1], b[from + 3]);
   }
+  // Each register holds two steps' eight places.
+  const auto put = [&](int step, __m128i two) {
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(steps[step] + at), two);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(steps[step + 1] + at), _mm_unpackhi_epi64(two, two));
+  };
   for (int i = 0; i < 4; ++i) {
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(steps[t + 4 * i]),
-                     _mm_unpacklo_epi32(c[i], c[i + 4]));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(steps[t + 4 * i + 2]),
-                     _mm_unpackhi_epi32(c[i], c[i + 4]));
+    put(t + 4 * i, _mm_unpacklo_epi32(c[i], c[i + 4]));
+    put(t + 4 * i + 2, _mm_unpackhi_epi32(c[i], c[i + 4]));
   }
 }
 
-// The reverse: sixteen steps of eight bytes into eight rows.
-void TurnToRows(const uint8_t (*steps)[kDiffusionRows], int t,
-                uint8_t (&rows)[kDiffusionRows][kDiffusionSteps]) {
+// The reverse: the eight places from `at` of sixteen steps into eight rows.
+void TurnToRows(const Step* steps, int t, int at, StageRows* rows) {
   __m128i p[8], q[8], u[8];
   for (int j = 0; j < 8; ++j)
-    p[j] = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(steps[t + 2 * j])),
-                             _mm_loadl_epi64(reinterpret_cast<const __m128i*>(steps[t + 2 * j + 1])));
+    p[j] = _mm_unpacklo_epi8(
+        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(steps[t + 2 * j] + at)),
+        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(steps[t + 2 * j + 1] + at)));
   for (int j = 0; j < 4; ++j) {
     q[2 * j] = _mm_unpacklo_epi16(p[2 * j], p[2 * j + 1]);
     q[2 * j + 1] = _mm_unpackhi_epi16(p[2 * j], p[2 * j + 1]);
   }
   for (int h = 0; h < 2; ++h) {
-    const int at = 4 * h;
-    u[at] = _mm_unpacklo_epi32(q[at], q[at + 2]);
-    u[at + 1] = _mm_unpackhi_epi32(q[at], q[at + 2]);
-    u[at + 2] = _mm_unpacklo_epi32(q[at + 1], q[at + 3]);
-    u[at + 3] = _mm_unpackhi_epi32(q[at + 1], q[at + 3]);
+    const int from = 4 * h;
+    u[from] = _mm_unpacklo_epi32(q[from], q[from + 2]);
+    u[from + 1] = _mm_unpackhi_epi32(q[from], q[from + 2]);
+    u[from + 2] = _mm_unpacklo_epi32(q[from + 1], q[from + 3]);
+    u[from + 3] = _mm_unpackhi_epi32(q[from + 1], q[from + 3]);
   }
   for (int i = 0; i < 4; ++i) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(rows[2 * i] + t), _mm_unpacklo_epi64(u[i], u[i + 4]));
@@ -402,24 +410,29 @@ void TurnToRows(const uint8_t (*steps)[kDiffusionRows], int t,
 }
 #else
 constexpr int kTurnBlock = kDiffusionSteps + 1;  // no block: every step one by one
-void TurnToSteps(const uint8_t (&)[kDiffusionRows][kDiffusionSteps], int, uint8_t (*)[kDiffusionRows]) {}
-void TurnToRows(const uint8_t (*)[kDiffusionRows], int, uint8_t (&)[kDiffusionRows][kDiffusionSteps]) {}
+void TurnToSteps(const StageRows*, int, Step*, int) {}
+void TurnToRows(const Step*, int, int, StageRows*) {}
 #endif
 
-void ToSteps(const uint8_t (&rows)[kDiffusionRows][kDiffusionSteps], int steps,
-             uint8_t (*out)[kDiffusionRows]) {
-  int t = 0;
-  for (; t + kTurnBlock <= kDiffusionSteps && t < steps; t += kTurnBlock) TurnToSteps(rows, t, out);
-  for (; t < steps; ++t)
-    for (int k = 0; k < kDiffusionRows; ++k) out[t][k] = rows[k][t];
+// Rows [0, rows) in groups of eight, steps [0, steps).
+void ToSteps(const StageRows* rows, int count, int steps, Step* out) {
+  for (int at = 0; at < count; at += kTurnRows) {
+    int t = 0;
+    for (; t + kTurnBlock <= kDiffusionSteps && t < steps; t += kTurnBlock)
+      TurnToSteps(rows + at, t, out, at);
+    for (; t < steps; ++t)
+      for (int k = at; k < at + kTurnRows; ++k) out[t][k] = rows[k][t];
+  }
 }
 
-void ToRows(const uint8_t (*in)[kDiffusionRows], int steps,
-            uint8_t (&rows)[kDiffusionRows][kDiffusionSteps]) {
-  int t = 0;
-  for (; t + kTurnBlock <= kDiffusionSteps && t < steps; t += kTurnBlock) TurnToRows(in, t, rows);
-  for (; t < steps; ++t)
-    for (int k = 0; k < kDiffusionRows; ++k) rows[k][t] = in[t][k];
+void ToRows(const Step* in, int count, int steps, StageRows* rows) {
+  for (int at = 0; at < count; at += kTurnRows) {
+    int t = 0;
+    for (; t + kTurnBlock <= kDiffusionSteps && t < steps; t += kTurnBlock)
+      TurnToRows(in, t, at, rows + at);
+    for (; t < steps; ++t)
+      for (int k = at; k < at + kTurnRows; ++k) rows[k][t] = in[t][k];
+  }
 }
 
 // Pixels [j, pixels) of a row fetched one for one, from a buffer whose
@@ -471,11 +484,11 @@ void DrawColourRows(State& s, const RowContext& row, const ColumnSources& m, Col
                     uint8_t* const planes[]) {
   DiffusionBatch& b = rows.batch;
   const int steps = BatchSteps(b);
-  ToSteps(rows.y, steps, b.y);
-  ToSteps(rows.cr, steps, reinterpret_cast<uint8_t(*)[kDiffusionRows]>(b.cr));
-  ToSteps(rows.cb, steps, reinterpret_cast<uint8_t(*)[kDiffusionRows]>(b.cb));
+  ToSteps(rows.y, b.rows, steps, b.y);
+  ToSteps(rows.cr, b.rows, steps, reinterpret_cast<Step*>(b.cr));
+  ToSteps(rows.cb, b.rows, steps, reinterpret_cast<Step*>(b.cb));
   MapRows(s.colour, b);
-  ToRows(b.colour, steps, rows.colour);
+  ToRows(b.colour, b.rows, steps, rows.colour);
   uint8_t columns[kScreenWidth];
   if (m.direct) std::memset(columns + m.pixels, kOutsideColour, static_cast<size_t>(row.width - m.pixels));
   for (int k = 0; k < b.rows; ++k) {
@@ -491,7 +504,7 @@ void DrawColourRows(State& s, const RowContext& row, const ColumnSources& m, Col
   b.rows = 0;
 }
 
-// "16 Color" rows mapped kDiffusionRows at a time; rows too wide for the
+// "16 Color" rows mapped BatchRows() at a time; rows too wide for the
 // error row are left to DrawRowsInTurn.
 uint16_t DrawColourSideBySide(State& s, const RenderRequest& q, RowContext& row, RowSource& src,
                               uint8_t* const planes[]) {
@@ -500,13 +513,14 @@ uint16_t DrawColourSideBySide(State& s, const RenderRequest& q, RowContext& row,
   if (m.pixels > kErrorRowLength) return DrawRowsInTurn(s, q, row, src, planes);
   ColourRows rows;
   StartColourRows(rows, m.pixels);
+  const int batchRows = BatchRows();
 
   const int32_t rowStride = row.width / 8 + (kScreenWidth - row.width) / 8;
   int32_t offset = q.planeOffset;
   const uint16_t left = EachRow(s, q, src, [&](uint16_t) {
     AddColourRow(s, row, rows, offset);
     offset += rowStride;
-    if (rows.batch.rows == kDiffusionRows) DrawColourRows(s, row, m, rows, planes);
+    if (rows.batch.rows == batchRows) DrawColourRows(s, row, m, rows, planes);
   });
   if (rows.batch.rows > 0) DrawColourRows(s, row, m, rows, planes);
   return left;

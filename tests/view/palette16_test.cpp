@@ -347,57 +347,73 @@ TEST_F(ColourTest, PrepareBuildsOnceLoadsThePaletteAndClearsTheErrorRow) {
 // Rows mapped side by side give what mapping them one after another pixel by
 // pixel gives: the colours, the error row, the carry, quarter and index the
 // last row leaves. The table and references are scattered and the inputs
-// run to the limits, so clamped sums, dropped errors and every entry occur.
+// run to the limits, so clamped sums, dropped errors and every entry occur;
+// the places no pixel fills hold noise. Each way is checked on its own, the
+// wide one where this CPU has it, and MapRows as the renderer calls it.
 TEST(MapRows, GivesWhatMapPixelGivesRowAfterRow) {
   struct Case {
     int rows, pixels;
   };
-  constexpr Case cases[] = {{1, 5}, {3, 0}, {3, 1}, {7, 37}, {8, 8}, {8, kErrorRowLength}};
+  constexpr Case cases[] = {{1, 5},  {3, 0},   {3, 1},  {7, 37}, {8, 8}, {8, kErrorRowLength},
+                            {9, 20}, {15, 3},  {16, 0}, {16, 17}, {16, kErrorRowLength}};
+  struct Way {
+    const char* name;
+    bool (*map)(ColourState&, DiffusionBatch&);
+  };
+  const Way ways[] = {
+      {"MapRows", [](ColourState& c, DiffusionBatch& b) { return MapRows(c, b), true; }},
+      {"narrow", MapRowsNarrow},
+      {"wide", MapRowsWide},
+  };
   uint32_t seed = 12345;
   auto next = [&] { return seed = seed * 1103515245 + 12345, static_cast<int>(seed >> 16 & 0xFF); };
   auto expected = std::make_unique<ColourState>();
   auto actual = std::make_unique<ColourState>();
   auto batch = std::make_unique<DiffusionBatch>();
-  for (const Case& k : cases) {
-    SCOPED_TRACE(testing::Message() << k.rows << " rows of " << k.pixels);
-    ColourState& e = *expected;
-    for (uint8_t& entry : e.table) entry = static_cast<uint8_t>(next() % kColourEntries);
-    for (auto& ref : e.reference)
-      for (int i = 0; i < 3; ++i) ref[i] = static_cast<int16_t>(i == 0 ? next() : next() - 128);
-    for (auto& entry : e.errorRow)
-      for (int16_t& v : entry) v = static_cast<int16_t>(next() % 97 - 50);
-    *actual = e;
-    StartDiffusionBatch(*batch, k.pixels);
-    DiffusionBatch& b = *batch;
-    for (int t = 0; t < kDiffusionSteps; ++t)  // no result may depend on the places no pixel fills
-      for (int row = 0; row < kDiffusionRows; ++row) {
-        b.y[t][row] = static_cast<uint8_t>(next());
-        b.cr[t][row] = static_cast<int8_t>(next());
-        b.cb[t][row] = static_cast<int8_t>(next());
+  int wideRuns = 0;
+  for (const Way& way : ways)
+    for (const Case& k : cases) {
+      SCOPED_TRACE(testing::Message() << way.name << ": " << k.rows << " rows of " << k.pixels);
+      ColourState& e = *expected;
+      for (uint8_t& entry : e.table) entry = static_cast<uint8_t>(next() % kColourEntries);
+      for (auto& ref : e.reference)
+        for (int i = 0; i < 3; ++i) ref[i] = static_cast<int16_t>(i == 0 ? next() : next() - 128);
+      for (auto& entry : e.errorRow)
+        for (int16_t& v : entry) v = static_cast<int16_t>(next() % 97 - 50);
+      *actual = e;
+      StartDiffusionBatch(*batch, k.pixels);
+      DiffusionBatch& b = *batch;
+      for (int t = 0; t < kDiffusionSteps; ++t)
+        for (int row = 0; row < kDiffusionRows; ++row) {
+          b.y[t][row] = static_cast<uint8_t>(next());
+          b.cr[t][row] = static_cast<int8_t>(next());
+          b.cb[t][row] = static_cast<int8_t>(next());
+        }
+      for (int row = 0; row < k.rows; ++row, ++b.rows)
+        for (int j = 0; j < k.pixels; ++j) {
+          b.y[j + row][row] = static_cast<uint8_t>(next());
+          b.cr[j + row][row] = static_cast<int8_t>(next());
+          b.cb[j + row][row] = static_cast<int8_t>(next());
+        }
+      if (!way.map(*actual, b)) continue;  // not this way's batch, or not this CPU's
+      if (way.map == MapRowsWide) ++wideRuns;
+      for (int row = 0; row < k.rows; ++row) {
+        StartDiffusionRow(e);
+        for (int j = 0; j < k.pixels; ++j) {
+          const int t = j + row;
+          ASSERT_EQ(b.colour[t][row], MapPixel(e, b.y[t][row], b.cr[t][row], b.cb[t][row]))
+              << "row " << row << " pixel " << j;
+        }
       }
-    for (int row = 0; row < k.rows; ++row, ++b.rows)
-      for (int j = 0; j < k.pixels; ++j) {
-        b.y[j + row][row] = static_cast<uint8_t>(next());
-        b.cr[j + row][row] = static_cast<int8_t>(next());
-        b.cb[j + row][row] = static_cast<int8_t>(next());
+      for (int j = 0; j < kErrorRowLength; ++j)
+        for (int i = 0; i < 3; ++i) ASSERT_EQ(actual->errorRow[j][i], e.errorRow[j][i]) << j;
+      for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(actual->carry[i], e.carry[i]);
+        EXPECT_EQ(actual->previousQ[i], e.previousQ[i]);
       }
-    MapRows(*actual, b);
-    for (int row = 0; row < k.rows; ++row) {
-      StartDiffusionRow(e);
-      for (int j = 0; j < k.pixels; ++j) {
-        const int t = j + row;
-        ASSERT_EQ(b.colour[t][row], MapPixel(e, b.y[t][row], b.cr[t][row], b.cb[t][row]))
-            << "row " << row << " pixel " << j;
-      }
+      EXPECT_EQ(actual->errorIndex, e.errorIndex);
     }
-    for (int j = 0; j < kErrorRowLength; ++j)
-      for (int i = 0; i < 3; ++i) ASSERT_EQ(actual->errorRow[j][i], e.errorRow[j][i]) << j;
-    for (int i = 0; i < 3; ++i) {
-      EXPECT_EQ(actual->carry[i], e.carry[i]);
-      EXPECT_EQ(actual->previousQ[i], e.previousQ[i]);
-    }
-    EXPECT_EQ(actual->errorIndex, e.errorIndex);
-  }
+  if (BatchRows() == kDiffusionRows) EXPECT_GT(wideRuns, 0) << "this CPU maps sixteen rows wide";
 }
 
 }  // namespace
