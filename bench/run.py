@@ -225,6 +225,8 @@ def google_benchmark(binary, env_extra, min_time, pattern):
     out = subprocess.run([binary, "--benchmark_format=json", f"--benchmark_min_time={min_time}",
                           f"--benchmark_filter={pattern or '.'}"],
                          env=env, check=True, capture_output=True, text=True).stdout
+    if not out.strip():  # the filter matched none of this binary's benchmarks
+        return {}
     return {b["name"]: b["real_time"] * {"ms": 1, "us": 1e-3, "ns": 1e-6}[b["time_unit"]]
             for b in json.loads(out)["benchmarks"]}
 
