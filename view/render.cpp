@@ -505,8 +505,9 @@ void DrawColourRows(State& s, const RowContext& row, const ColumnSources& m, Col
 }
 
 // "16 Color" rows mapped BatchRows() at a time; rows too wide for the
-// error row are left to DrawRowsInTurn.
-uint16_t DrawColourSideBySide(State& s, const RenderRequest& q, RowContext& row, RowSource& src,
+// error row are left to DrawRowsInTurn. Kept out of line: its batches are
+// large, and a "B/W Minute" render should not touch their stack pages.
+[[gnu::noinline]] uint16_t DrawColourSideBySide(State& s, const RenderRequest& q, RowContext& row, RowSource& src,
                               uint8_t* const planes[]) {
   ColumnSources m;
   FindColumnSources(q, row, m);
