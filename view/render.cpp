@@ -295,6 +295,90 @@ uint16_t DrawRowsInTurn(State& s, const RenderRequest& q, RowContext& row, RowSo
   });
 }
 
+// A magnified "B/W Minute" row shows each fetched pixel in several columns,
+// all in the grey of the column that fetched it. Which pixel each column
+// repeats, and under which dither cell it was fetched, is the same for
+// every row, so a row takes each fetched pixel's grey once and spreads it.
+struct Magnified {
+  int fetched = 0;
+  uint16_t source[kScreenWidth];  // buffer pixel of fetched pixel j
+  uint8_t cell[kScreenWidth];     // dither cell of the column that fetches it
+  uint16_t shows[kScreenWidth];   // the fetched pixel column i repeats; `fetched`: outside
+  int repeat = 0;  // columns per fetched pixel when every one takes the same, else 0
+};
+
+// The zooms above 1:1 fetch every 12 / zoom columns from the first; the
+// table says so rather than the code assuming it.
+int EvenRepeat(const Magnified& m, int width) {
+  const int repeat = m.fetched > 0 && m.shows[0] == 0 ? 1 : 0;
+  int r = repeat;
+  while (r < width && m.shows[r] == 0) ++r;
+  if (repeat == 0 || r > 4) return 0;
+  for (int i = 0; i < width; ++i)
+    if (m.shows[i] != (i / r < m.fetched ? i / r : m.fetched)) return 0;
+  return r;
+}
+
+// As FetchColumns's accumulator walks the columns.
+void FindMagnified(const RenderRequest& q, const RowContext& row, Magnified& m) {
+  constexpr int kOutside = -1;
+  int accumulator = kUnit;
+  uint32_t p = 0;
+  int current = kOutside;
+  int16_t shows[kScreenWidth];
+  for (int i = 0; i < row.width; ++i) {
+    accumulator += q.zoom;
+    if (accumulator >= kUnit) {
+      accumulator = 0;
+      current = kOutside;
+      if (p < row.valid) {
+        m.source[m.fetched] = static_cast<uint16_t>(p);
+        m.cell[m.fetched] = static_cast<uint8_t>((row.width - i) & 3);
+        current = m.fetched++;
+      }
+      p += row.step;
+    }
+    shows[i] = static_cast<int16_t>(current);
+  }
+  for (int i = 0; i < row.width; ++i)
+    m.shows[i] = static_cast<uint16_t>(shows[i] == kOutside ? m.fetched : shows[i]);
+  m.repeat = EvenRepeat(m, row.width);
+}
+
+// Each fetched pixel's grey put down `repeat` times by one four-byte store,
+// the next store starting where the repeat ends; then the outside colour.
+// The last pixel's columns may run past the row's end, into the slack.
+void SpreadEvenly(const Magnified& m, const uint8_t* grey, int width, uint8_t* columns) {
+  int i = 0;
+  for (int j = 0; j < m.fetched; ++j, i += m.repeat) {
+    const uint32_t four = grey[j] * 0x01010101u;
+    std::memcpy(columns + i, &four, sizeof four);
+  }
+  if (i < width) std::memset(columns + i, kOutsideColour, static_cast<size_t>(width - i));
+}
+
+uint16_t DrawGreyMagnified(State& s, const RenderRequest& q, RowContext& row, RowSource& src,
+                           uint8_t* const planes[]) {
+  Magnified m;
+  FindMagnified(q, row, m);
+  const int32_t advance = (kScreenWidth - row.width) / 8;
+  uint8_t grey[kScreenWidth + 1];  // of each fetched pixel, then the outside colour
+  grey[m.fetched] = kOutsideColour;
+  uint8_t columns[kScreenWidth + 4];  // room for the last four-byte store
+  int32_t offset = q.planeOffset;
+  return EachRow(s, q, src, [&](uint16_t r) {
+    const uint8_t* dither = kDitherMatrix[r % 4];
+    for (int j = 0; j < m.fetched; ++j)
+      grey[j] = kGreyLevels[dither[m.cell[j]]][s.rowBuffer[2 * m.source[j]]];
+    if (m.repeat != 0)
+      SpreadEvenly(m, grey, row.width, columns);
+    else
+      for (int i = 0; i < row.width; ++i) columns[i] = grey[m.shows[i]];
+    StoreColumns(columns, row.width, planes, offset);
+    offset += advance;
+  });
+}
+
 // Where each column's colour comes from when "16 Color" rows are mapped
 // side by side: the fetched pixel it shows, or none (the outside colour),
 // as FetchColumns's accumulator has it, the same for every row.
@@ -542,8 +626,9 @@ uint16_t Render(State& s, const RenderRequest& q) {
   uint8_t* planes[kPlaneCount];
   const int page = s.machine->DrawnPage();
   for (int k = 0; k < kPlaneCount; ++k) planes[k] = s.machine->Plane(page, k);
-  const uint16_t left = row.colour ? DrawColourSideBySide(s, q, row, src, planes)
-                                   : DrawRowsInTurn(s, q, row, src, planes);
+  const uint16_t left = row.colour          ? DrawColourSideBySide(s, q, row, src, planes)
+                        : q.zoom < kUnit ? DrawGreyMagnified(s, q, row, src, planes)
+                                         : DrawRowsInTurn(s, q, row, src, planes);
   CloseSource(s, src);
   DrawTextOverlay(s);
   return left;
