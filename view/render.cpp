@@ -417,15 +417,6 @@ struct ColourRows {
   uint8_t cb[kDiffusionRows][kDiffusionSteps];
   uint8_t colour[kDiffusionRows][kDiffusionSteps];
 };
-// Places no pixel fills keep what an earlier row left, or the zeros they
-// start with: MapRows reads none of them into a pixel.
-void StartColourRows(ColourRows& rows, int pixels) {
-  rows.batch.rows = 0;
-  rows.batch.pixels = pixels;
-  std::memset(rows.y, 0, sizeof rows.y);
-  std::memset(rows.cr, 0, sizeof rows.cr);
-  std::memset(rows.cb, 0, sizeof rows.cb);
-}
 
 // The steps a batch of rows takes: each row starts one step after the one
 // above it.
@@ -516,6 +507,22 @@ void ToRows(const Step* in, int count, int steps, StageRows* rows) {
       TurnToRows(in, t, at, rows + at);
     for (; t < steps; ++t)
       for (int k = at; k < at + kTurnRows; ++k) rows[k][t] = in[t][k];
+  }
+}
+
+// Places no pixel fills keep what an earlier row left, or the zeros they
+// start with: MapRows reads none of them into a pixel. Only the steps a
+// turn reads for a batch of such rows are cleared.
+void StartColourRows(ColourRows& rows, int pixels) {
+  rows.batch.rows = 0;
+  rows.batch.pixels = pixels;
+  const int steps = pixels + kDiffusionRows - 1;
+  const int blocks = (steps + kTurnBlock - 1) / kTurnBlock * kTurnBlock;
+  const auto turned = static_cast<size_t>(blocks < kDiffusionSteps ? blocks : kDiffusionSteps);
+  for (int k = 0; k < kDiffusionRows; ++k) {
+    std::memset(rows.y[k], 0, turned);
+    std::memset(rows.cr[k], 0, turned);
+    std::memset(rows.cb[k], 0, turned);
   }
 }
 
