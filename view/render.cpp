@@ -160,44 +160,21 @@ void GreyColumns(const State& s, const RowContext& row, int inside, uint8_t* col
     columns[i] = kGreyLevels[row.dither[(width - i) & 3]][pixels[2 * p]];
 }
 
-// A colour for each column of the row, left to right. A column whose
-// accumulator reaches a whole pixel fetches the next source pixel, the
-// others repeat the last. From 1:1 down every column fetches, so that case
-// skips the accumulator.
+// A colour for each column of the row, left to right, from 1:1 down, where
+// every column fetches a pixel, `step` source pixels apart. Magnified rows
+// go by their column table instead (DrawGreyMagnified, DrawColourSideBySide).
 template <bool kColour>
-void FetchColumns(State& s, const RenderRequest& q, const RowContext& row, uint8_t* columns) {
+void FetchColumns(State& s, const RowContext& row, uint8_t* columns) {
   const int width = row.width;
   const uint32_t step = row.step;
-  if (q.zoom >= kUnit) {
-    const uint32_t fetched = (row.valid + step - 1) / step;
-    const int inside = fetched < static_cast<uint32_t>(width) ? static_cast<int>(fetched) : width;
-    if constexpr (kColour) {
-      for (int i = 0; i < inside; ++i) columns[i] = MappedColour(s, row, i * step);
-    } else {
-      GreyColumns(s, row, inside, columns);
-    }
-    for (int i = inside; i < width; ++i) columns[i] = kOutsideColour;
-    return;
+  const uint32_t fetched = (row.valid + step - 1) / step;
+  const int inside = fetched < static_cast<uint32_t>(width) ? static_cast<int>(fetched) : width;
+  if constexpr (kColour) {
+    for (int i = 0; i < inside; ++i) columns[i] = MappedColour(s, row, i * step);
+  } else {
+    GreyColumns(s, row, inside, columns);
   }
-  const int zoom = q.zoom;
-  int accumulator = kUnit;
-  uint32_t p = 0;
-  uint8_t colour = 0;
-  for (int i = 0; i < width; ++i) {
-    accumulator += zoom;
-    if (accumulator >= kUnit) {
-      accumulator = 0;
-      if (p >= row.valid) {
-        colour = kOutsideColour;
-      } else if constexpr (kColour) {
-        colour = MappedColour(s, row, p);
-      } else {
-        colour = kGreyLevels[row.dither[(width - i) & 3]][s.rowBuffer[2 * p]];
-      }
-      p += step;
-    }
-    columns[i] = colour;
-  }
+  for (int i = inside; i < width; ++i) columns[i] = kOutsideColour;
 }
 
 // Eight columns a byte in each plane, the leftmost at bit 7; stores past
@@ -277,6 +254,7 @@ uint16_t EachRow(State& s, const RenderRequest& q, RowSource& src, Draw draw) {
   return r;
 }
 
+// Rows from 1:1 down, each fetched and drawn on its own.
 uint16_t DrawRowsInTurn(State& s, const RenderRequest& q, RowContext& row, RowSource& src,
                         uint8_t* const planes[]) {
   const int32_t advance = (kScreenWidth - row.width) / 8;
@@ -286,105 +264,23 @@ uint16_t DrawRowsInTurn(State& s, const RenderRequest& q, RowContext& row, RowSo
     if (row.colour) StartDiffusionRow(s.colour);
     row.dither = kDitherMatrix[r % 4];
     if (row.colour) {
-      FetchColumns<true>(s, q, row, columns);
+      FetchColumns<true>(s, row, columns);
     } else {
-      FetchColumns<false>(s, q, row, columns);
+      FetchColumns<false>(s, row, columns);
     }
     StoreColumns(columns, row.width, planes, offset);
     offset += advance;
   });
 }
 
-// A magnified "B/W Minute" row shows each fetched pixel in several columns,
-// all in the grey of the column that fetched it. Which pixel each column
-// repeats, and under which dither cell it was fetched, is the same for
-// every row, so a row takes each fetched pixel's grey once and spreads it.
-struct Magnified {
-  int fetched = 0;
-  uint16_t source[kScreenWidth];  // buffer pixel of fetched pixel j
-  uint8_t cell[kScreenWidth];     // dither cell of the column that fetches it
-  uint16_t shows[kScreenWidth];   // the fetched pixel column i repeats; `fetched`: outside
-  int repeat = 0;  // columns per fetched pixel when every one takes the same, else 0
-};
-
-// The zooms above 1:1 fetch every 12 / zoom columns from the first; the
-// table says so rather than the code assuming it.
-int EvenRepeat(const Magnified& m, int width) {
-  const int repeat = m.fetched > 0 && m.shows[0] == 0 ? 1 : 0;
-  int r = repeat;
-  while (r < width && m.shows[r] == 0) ++r;
-  if (repeat == 0 || r > 4) return 0;
-  for (int i = 0; i < width; ++i)
-    if (m.shows[i] != (i / r < m.fetched ? i / r : m.fetched)) return 0;
-  return r;
-}
-
-// As FetchColumns's accumulator walks the columns.
-void FindMagnified(const RenderRequest& q, const RowContext& row, Magnified& m) {
-  constexpr int kOutside = -1;
-  int accumulator = kUnit;
-  uint32_t p = 0;
-  int current = kOutside;
-  int16_t shows[kScreenWidth];
-  for (int i = 0; i < row.width; ++i) {
-    accumulator += q.zoom;
-    if (accumulator >= kUnit) {
-      accumulator = 0;
-      current = kOutside;
-      if (p < row.valid) {
-        m.source[m.fetched] = static_cast<uint16_t>(p);
-        m.cell[m.fetched] = static_cast<uint8_t>((row.width - i) & 3);
-        current = m.fetched++;
-      }
-      p += row.step;
-    }
-    shows[i] = static_cast<int16_t>(current);
-  }
-  for (int i = 0; i < row.width; ++i)
-    m.shows[i] = static_cast<uint16_t>(shows[i] == kOutside ? m.fetched : shows[i]);
-  m.repeat = EvenRepeat(m, row.width);
-}
-
-// Each fetched pixel's grey put down `repeat` times by one four-byte store,
-// the next store starting where the repeat ends; then the outside colour.
-// The last pixel's columns may run past the row's end, into the slack.
-void SpreadEvenly(const Magnified& m, const uint8_t* grey, int width, uint8_t* columns) {
-  int i = 0;
-  for (int j = 0; j < m.fetched; ++j, i += m.repeat) {
-    const uint32_t four = grey[j] * 0x01010101u;
-    std::memcpy(columns + i, &four, sizeof four);
-  }
-  if (i < width) std::memset(columns + i, kOutsideColour, static_cast<size_t>(width - i));
-}
-
-uint16_t DrawGreyMagnified(State& s, const RenderRequest& q, RowContext& row, RowSource& src,
-                           uint8_t* const planes[]) {
-  Magnified m;
-  FindMagnified(q, row, m);
-  const int32_t advance = (kScreenWidth - row.width) / 8;
-  uint8_t grey[kScreenWidth + 1];  // of each fetched pixel, then the outside colour
-  grey[m.fetched] = kOutsideColour;
-  uint8_t columns[kScreenWidth + 4];  // room for the last four-byte store
-  int32_t offset = q.planeOffset;
-  return EachRow(s, q, src, [&](uint16_t r) {
-    const uint8_t* dither = kDitherMatrix[r % 4];
-    for (int j = 0; j < m.fetched; ++j)
-      grey[j] = kGreyLevels[dither[m.cell[j]]][s.rowBuffer[2 * m.source[j]]];
-    if (m.repeat != 0)
-      SpreadEvenly(m, grey, row.width, columns);
-    else
-      for (int i = 0; i < row.width; ++i) columns[i] = grey[m.shows[i]];
-    StoreColumns(columns, row.width, planes, offset);
-    offset += advance;
-  });
-}
-
-// Where each column's colour comes from when "16 Color" rows are mapped
-// side by side: the fetched pixel it shows, or none (the outside colour),
-// as FetchColumns's accumulator has it, the same for every row.
+// Where each column's colour comes from, the same for every row of a
+// render: the fetched pixel it shows, or none (the outside colour), as the
+// accumulator walks the columns, a column whose accumulator reaches a whole
+// pixel fetching the next source pixel and the others repeating the last.
 constexpr int16_t kNoPixel = -1;
 struct ColumnSources {
   int16_t pixel[kScreenWidth];
+  uint16_t fetchedAt[kScreenWidth];  // the column that fetches pixel j
   int pixels = 0;  // a row fetches inside the valid pixels
   bool direct = true;  // column i shows pixel i, or the outside colour after the last
 };
@@ -397,12 +293,80 @@ void FindColumnSources(const RenderRequest& q, const RowContext& row, ColumnSour
     accumulator += q.zoom;
     if (accumulator >= kUnit) {
       accumulator = 0;
-      current = p < row.valid ? static_cast<int16_t>(m.pixels++) : kNoPixel;
+      current = kNoPixel;
+      if (p < row.valid) {
+        m.fetchedAt[m.pixels] = static_cast<uint16_t>(i);
+        current = static_cast<int16_t>(m.pixels++);
+      }
       p += row.step;
     }
     m.pixel[i] = current;
     if (current != (i < m.pixels ? i : kNoPixel)) m.direct = false;
   }
+}
+
+// A magnified "B/W Minute" row shows each fetched pixel in several columns,
+// all in the grey of the column that fetched it: a row takes each fetched
+// pixel's grey once and spreads it by the column table.
+struct Magnified {
+  uint8_t cell[kScreenWidth];    // dither cell of the column that fetches pixel j
+  uint16_t shows[kScreenWidth];  // the fetched pixel column i repeats; `pixels`: outside
+  int repeat = 0;  // columns per fetched pixel when every one takes the same, else 0
+};
+
+// The zooms above 1:1 fetch every 12 / zoom columns from the first; the
+// table says so rather than the code assuming it.
+int EvenRepeat(const ColumnSources& m, int width) {
+  if (m.pixels == 0 || m.pixel[0] != 0) return 0;
+  int r = 1;
+  while (r < width && m.pixel[r] == 0) ++r;
+  if (r > 4) return 0;
+  for (int i = 0; i < width; ++i)
+    if (m.pixel[i] != (i / r < m.pixels ? i / r : kNoPixel)) return 0;
+  return r;
+}
+
+void MakeMagnified(const ColumnSources& m, int width, Magnified& g) {
+  for (int j = 0; j < m.pixels; ++j) g.cell[j] = static_cast<uint8_t>((width - m.fetchedAt[j]) & 3);
+  for (int i = 0; i < width; ++i)
+    g.shows[i] = static_cast<uint16_t>(m.pixel[i] == kNoPixel ? m.pixels : m.pixel[i]);
+  g.repeat = EvenRepeat(m, width);
+}
+
+// Each fetched pixel's grey put down `repeat` times by one four-byte store,
+// the next store starting where the repeat ends; then the outside colour.
+// The last pixel's columns may run past the row's end, into the slack.
+void SpreadEvenly(int pixels, int repeat, const uint8_t* grey, int width, uint8_t* columns) {
+  int i = 0;
+  for (int j = 0; j < pixels; ++j, i += repeat) {
+    const uint32_t four = grey[j] * 0x01010101u;
+    std::memcpy(columns + i, &four, sizeof four);
+  }
+  if (i < width) std::memset(columns + i, kOutsideColour, static_cast<size_t>(width - i));
+}
+
+uint16_t DrawGreyMagnified(State& s, const RenderRequest& q, RowContext& row, RowSource& src,
+                           uint8_t* const planes[]) {
+  ColumnSources m;
+  FindColumnSources(q, row, m);
+  Magnified g;
+  MakeMagnified(m, row.width, g);
+  const int32_t advance = (kScreenWidth - row.width) / 8;
+  uint8_t grey[kScreenWidth + 1];  // of each fetched pixel, then the outside colour
+  grey[m.pixels] = kOutsideColour;
+  uint8_t columns[kScreenWidth + 4];  // room for the last four-byte store
+  int32_t offset = q.planeOffset;
+  return EachRow(s, q, src, [&](uint16_t r) {
+    const uint8_t* dither = kDitherMatrix[r % 4];
+    for (int j = 0; j < m.pixels; ++j)
+      grey[j] = kGreyLevels[dither[g.cell[j]]][s.rowBuffer[2 * j * row.step]];
+    if (g.repeat != 0)
+      SpreadEvenly(m.pixels, g.repeat, grey, row.width, columns);
+    else
+      for (int i = 0; i < row.width; ++i) columns[i] = grey[g.shows[i]];
+    StoreColumns(columns, row.width, planes, offset);
+    offset += advance;
+  });
 }
 
 // Rows gathered for MapRows, with where each goes on the planes. Each row
@@ -602,6 +566,9 @@ void DrawColourRows(State& s, const RowContext& row, const ColumnSources& m, Col
                               uint8_t* const planes[]) {
   ColumnSources m;
   FindColumnSources(q, row, m);
+  // Only rows from 1:1 down can fetch more pixels than the error row holds,
+  // and those are what DrawRowsInTurn's fetch takes.
+  static_assert(kErrorRowLength >= (kScreenWidth * (kUnit - 1) + kUnit - 1) / kUnit);
   if (m.pixels > kErrorRowLength) return DrawRowsInTurn(s, q, row, src, planes);
   ColourRows rows;
   StartColourRows(rows, m.pixels);
