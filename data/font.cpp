@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "data/text_lines.h"
+
 namespace lmr {
 namespace {
 
@@ -17,15 +19,8 @@ constexpr void Check(bool ok, const char* what) {
 
 constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// Reads the next line of the text and moves past it.
-constexpr std::string_view NextLine(std::string_view& text) {
-  const std::size_t end = text.find('\n');
-  const std::string_view line = text.substr(0, end);
-  text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-  return line;
-}
-
-constexpr bool Skipped(std::string_view line) { return line.empty() || line[0] == ';'; }
+using text::NextLine;
+using text::Skipped;
 
 // "char CODE" and anything after a space.
 constexpr int HeaderCode(std::string_view line) {

@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "data/text_lines.h"
+
 namespace lmr {
 namespace {
 
@@ -15,14 +17,8 @@ constexpr void Check(bool ok, const char* what) {
   if (!ok) throw what;
 }
 
-constexpr std::string_view NextLine(std::string_view& text) {
-  const std::size_t end = text.find('\n');
-  const std::string_view line = text.substr(0, end);
-  text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-  return line;
-}
-
-constexpr bool Skipped(std::string_view line) { return line.empty() || line[0] == ';'; }
+using text::NextLine;
+using text::Skipped;
 
 constexpr std::string_view NextUsedLine(std::string_view& text) {
   std::string_view line;
