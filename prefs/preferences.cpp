@@ -118,19 +118,12 @@ void DrawPrefsDialog(State& s, PrefsDialog& d) {
   DrawNumber(s, kTimeX, kTimeY, d.saverDelay);
 }
 
-// Choosing what is chosen already draws nothing.
-template <uint8_t Mode>
-DialogStep ChooseMode(State& s, PrefsDialog& d, Point) {
-  if (d.displayMode == Mode) return DialogStep::kGoesOn;
-  d.displayMode = Mode;
-  DrawRadios(s, d);
-  return DialogStep::kGoesOn;
-}
-
-template <uint8_t On>
-DialogStep ChooseSaver(State& s, PrefsDialog& d, Point) {
-  if (d.saverOn == On) return DialogStep::kGoesOn;
-  d.saverOn = On;
+// A radio button sets its setting; choosing what is chosen already draws
+// nothing.
+template <uint8_t PrefsDialog::*Setting, uint8_t Value>
+DialogStep Choose(State& s, PrefsDialog& d, Point) {
+  if (d.*Setting == Value) return DialogStep::kGoesOn;
+  d.*Setting = Value;
   DrawRadios(s, d);
   return DialogStep::kGoesOn;
 }
@@ -167,10 +160,10 @@ constexpr DialogHit<PrefsDialog> kPrefsHits[] = {
     CloseBoxHit<PrefsDialog>(EndDialog<PrefsDialog>),
     HitOf(kCancelButton, EndDialog<PrefsDialog>),
     HitOf(kOkButton, ChooseOk),
-    RadioHit(kBlackAndWhiteRadio, ChooseMode<kBlackAndWhite>),
-    RadioHit(kSixteenColoursRadio, ChooseMode<kSixteenColours>),
-    RadioHit(kSaverOnRadio, ChooseSaver<1>),
-    RadioHit(kSaverOffRadio, ChooseSaver<0>),
+    RadioHit(kBlackAndWhiteRadio, Choose<&PrefsDialog::displayMode, kBlackAndWhite>),
+    RadioHit(kSixteenColoursRadio, Choose<&PrefsDialog::displayMode, kSixteenColours>),
+    RadioHit(kSaverOnRadio, Choose<&PrefsDialog::saverOn, 1>),
+    RadioHit(kSaverOffRadio, Choose<&PrefsDialog::saverOn, 0>),
     {160, 140, 200, 160, TypeTime},
     TitleBarHit<PrefsDialog, DrawPrefsDialog>(kPrefsPlace.width),
 };
