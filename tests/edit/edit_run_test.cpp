@@ -13,18 +13,13 @@
 #include "data/sharpen_curve.h"
 #include "data/tone_curves.h"
 #include "tests/support/run_lmr.h"
+#include "tests/support/yc_picture.h"
 
 namespace lmr {
 namespace {
 
-struct Picture {
-  int width = 0;
-  int height = 0;
-  std::vector<uint8_t> y;  // y[row * width + x]
-  std::vector<int8_t> c;
-  uint8_t& Y(int x, int r) { return y[r * width + x]; }
-  int8_t& C(int x, int r) { return c[r * width + x]; }
-};
+using Picture = test::YcPicture;
+using test::Zpx;
 
 // Odd width, so Mirror keeps each C byte with its pixel; steep enough that
 // Sharpen's taps see differences of every size.
@@ -36,15 +31,6 @@ Picture MakePicture(int width, int height) {
       p.C(x, r) = static_cast<int8_t>((x * 29 + r * 17) % 200 - 100);
     }
   return p;
-}
-
-std::string Zpx(const Picture& p) {
-  std::string zpx = test::ZpxHeader(p.width, p.height);
-  for (int i = 0; i < p.width * p.height; ++i) {
-    zpx += static_cast<char>(p.y[i]);
-    zpx += static_cast<char>(p.c[i]);
-  }
-  return zpx;
 }
 
 Picture Mirrored(Picture p) {

@@ -10,19 +10,14 @@
 #include <vector>
 
 #include "tests/support/run_lmr.h"
+#include "tests/support/yc_picture.h"
 
 namespace lmr {
 namespace {
 
 
-struct Picture {
-  int width = 0;
-  int height = 0;
-  std::vector<uint8_t> y;  // y[row * width + x]
-  std::vector<int8_t> c;
-  int Y(int x, int r) const { return y[r * width + x]; }
-  int C(int x, int r) const { return c[r * width + x]; }
-};
+using Picture = test::YcPicture;
+using test::Zpx;
 
 Picture Blank(int width, int height, uint8_t y, int8_t c) {
   return {width, height, std::vector<uint8_t>(width * height, y),
@@ -38,15 +33,6 @@ Picture MakePicture(int width, int height) {
       p.c[r * width + x] = static_cast<int8_t>((x * 23 + r * 31) % 256 - 128);
     }
   return p;
-}
-
-std::string Zpx(const Picture& p) {
-  std::string zpx = test::ZpxHeader(p.width, p.height);
-  for (int i = 0; i < p.width * p.height; ++i) {
-    zpx += static_cast<char>(p.y[i]);
-    zpx += static_cast<char>(p.c[i]);
-  }
-  return zpx;
 }
 
 int Floor256(int v) { return v >= 0 ? v / 256 : -((255 - v) / 256); }

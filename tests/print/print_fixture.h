@@ -11,6 +11,7 @@
 #include "data/tone_curves.h"
 #include "print/ink_tables.h"
 #include "tests/files/work_image_fixture.h"
+#include "tests/support/yc_picture.h"
 #include "ui/dialog.h"
 #include "ui/state.h"
 
@@ -18,22 +19,7 @@ namespace lmr::test::print {
 
 using files::Bytes;
 
-struct Picture {
-  int width = 0;
-  int height = 0;
-  std::vector<uint8_t> y;  // y[row * width + column]
-  std::vector<int8_t> c;
-  uint8_t Y(int x, int r) const { return y[r * width + x]; }
-  int8_t C(int x, int r) const { return c[r * width + x]; }
-  Bytes Rows() const {
-    Bytes out;
-    for (size_t i = 0; i < y.size(); ++i) {
-      out.push_back(y[i]);
-      out.push_back(static_cast<uint8_t>(c[i]));
-    }
-    return out;
-  }
-};
+using Picture = YcPicture;
 
 // Every Y and C different from its neighbours', C of both signs and up to
 // the ends of the byte, so a swapped plane, channel, row or column shows.

@@ -21,13 +21,6 @@ using test::print::Picture;
 using test::print::SameBytes;
 using test::ReadFile;
 
-std::string Zpx(const Picture& p) {
-  std::string zpx = test::ZpxHeader(p.width, p.height);
-  const Bytes rows = p.Rows();
-  zpx.append(rows.begin(), rows.end());
-  return zpx;
-}
-
 // Screen points. File menu items six rows below their labels' tops.
 constexpr char kOpen[] = "click 30 27\nclick 40 62\nclick 304 90\ntype PIC.ZPX\nkey 13\n";
 constexpr char kPageSetup[] = "click 30 27\nclick 40 176\n";
