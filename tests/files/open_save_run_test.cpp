@@ -12,21 +12,6 @@ namespace {
 
 using test::ReadFile;
 
-// Wider and taller than the picture area at 1:1, so the right arrow has
-// somewhere to go; bands of grey and of both chroma signs, so a picture
-// shown shifted, mirrored or with Cr and Cb exchanged looks different.
-std::string MakePicture(int width, int height) {
-  std::string zpx = test::ZpxHeader(width, height);
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) {
-      const int band = x / 64 + y / 48;
-      zpx += static_cast<char>((x * 255 / width + (band & 1) * 64) & 0xFF);
-      const int c = (x & 1) ? (y * 100 / height) - 50 : ((band * 23) % 120) - 60;
-      zpx += static_cast<char>(c);
-    }
-  return zpx;
-}
-
 // Screen points: the main window stands at x 4, y 0; the file dialog opens
 // at 154, 50.
 constexpr char kOpenScript[] =
@@ -50,7 +35,9 @@ TEST(OpenSaveRun, ZpxOpenedThroughTheDialogIsShownAndSavedBackByteForByte) {
   const std::string work = dir.Make("work");
   const std::string pictures = dir.Make("pictures");
   const std::string shots = dir.Make("shots");
-  const std::string picture = MakePicture(700, 420);
+  // Wider and taller than the picture area at 1:1, so the right arrow has
+  // somewhere to go.
+  const std::string picture = test::BandedZpx(700, 420);
   test::WriteFile(pictures + "/PIC.ZPX", picture);
 
   std::string script = kOpenScript;

@@ -14,20 +14,6 @@
 
 namespace lmr::test::prefs {
 
-// Wider and taller than the picture area, in bands of grey and of both
-// chroma signs, so that its sixteen colours are no grey ramp.
-inline std::string MakePicture(int width, int height) {
-  std::string zpx = test::ZpxHeader(width, height);
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) {
-      const int band = x / 64 + y / 48;
-      zpx += static_cast<char>((x * 255 / width + (band & 1) * 64) & 0xFF);
-      const int c = (x & 1) ? (y * 100 / height) - 50 : ((band * 23) % 120) - 60;
-      zpx += static_cast<char>(c);
-    }
-  return zpx;
-}
-
 inline std::string Click(int x, int y) {
   return "click " + std::to_string(x) + " " + std::to_string(y) + "\n";
 }
@@ -78,7 +64,7 @@ class RunDirs {
  public:
   RunDirs()
       : work_(dir_.Make("work")), pictures_(dir_.Make("pictures")), shots_(dir_.Make("shots")) {
-    WriteFile(pictures_ + "/PIC.ZPX", MakePicture(700, 420));
+    WriteFile(pictures_ + "/PIC.ZPX", test::BandedZpx(700, 420));
   }
   std::string ShotLine(const std::string& name) const { return "shot " + Path(name) + "\n"; }
   std::string Path(const std::string& name) const { return shots_ + "/" + name + ".png"; }

@@ -43,6 +43,10 @@ pid_t StartLmr(const std::vector<std::string>& args, const std::map<std::string,
 // The 29-byte ZPX header the program writes for a picture of that size
 // (fields X, Y and A), to which a test appends the rows.
 std::string ZpxHeader(int width, int height);
+// A ZPX file in bands of grey and of both chroma signs, so that a picture
+// shown shifted, mirrored or with Cr and Cb exchanged looks different, and
+// its sixteen colours are no grey ramp.
+std::string BandedZpx(int width, int height);
 
 // One command of a scripted session: its script (menu clicks, a dialog),
 // then a Save as under `name`, whose file must equal `expected`.

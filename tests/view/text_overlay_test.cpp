@@ -13,10 +13,14 @@
 
 #include "tests/support/fake_machine.h"
 #include "tests/support/memory_dos.h"
+#include "tests/view/work_picture.h"
 #include "view/view.h"
 
 namespace lmr {
 namespace {
+
+using test::PutPicture;
+using test::YcPixel;
 
 using Planes = std::vector<uint8_t>;
 using Points = std::set<std::pair<int, int>>;  // screen x, y
@@ -61,17 +65,10 @@ struct Placing {
   // A picture whose pixels differ from their neighbours, so a shifted
   // column or row shows.
   void Picture(int width, int height) {
-    std::vector<uint8_t> bytes(static_cast<size_t>(2 * width * height));
-    for (int y = 0; y < height; ++y)
-      for (int x = 0; x < width; ++x) {
-        const size_t at = static_cast<size_t>(2 * (y * width + x));
-        bytes[at] = static_cast<uint8_t>(x * 37 + y * 11 + (x * y) % 7);
-        bytes[at + 1] = static_cast<uint8_t>(x * 5 - y * 9);
-      }
-    dos.PutFile(s.workFiles[kBoxImage], bytes);
-    s.image.width = static_cast<uint16_t>(width);
-    s.image.height = static_cast<uint16_t>(height);
-    s.image.rowLength = static_cast<uint16_t>(2 * width);
+    PutPicture(dos, s, static_cast<uint16_t>(width), static_cast<uint16_t>(height), [](int x, int y) {
+      return YcPixel{static_cast<uint8_t>(x * 37 + y * 11 + (x * y) % 7),
+                     static_cast<int8_t>(x * 5 - y * 9)};
+    });
     SetFlags(s, kPictureLoaded);
   }
 
