@@ -132,11 +132,7 @@ void Paint(test::FakeMachine& m) {
       m.Plane(0, p)[i] = static_cast<uint8_t>((i * 131 + p * 59) ^ (i >> 7));
 }
 
-std::array<Rgb, 16> AsRgb(const Palette& p) {
-  std::array<Rgb, 16> out;
-  for (int k = 0; k < 16; ++k) out[k] = {p[k].r, p[k].g, p[k].b};
-  return out;
-}
+using test::AsRgb;
 
 // Colours of a picture's palette, each component different.
 constexpr Palette kPicturePalette = {

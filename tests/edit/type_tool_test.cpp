@@ -54,11 +54,7 @@ void Paint(test::FakeMachine& m) {
       m.Plane(0, p)[i] = static_cast<uint8_t>((i * 131 + p * 59) ^ (i >> 7));
 }
 
-Colours AsRgb(const Palette& p) {
-  Colours out;
-  for (int k = 0; k < 16; ++k) out[k] = {p[k].r, p[k].g, p[k].b};
-  return out;
-}
+using test::AsRgb;
 
 constexpr Palette kPicturePalette = {
     {15, 0, 0, 0}, {0, 0, 15, 0}, {7, 3, 12, 0}, {1, 2, 3, 0},  {4, 5, 6, 0},  {7, 8, 9, 0},

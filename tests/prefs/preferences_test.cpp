@@ -26,13 +26,7 @@ constexpr At kSaverOff{40, 150};
 constexpr At kTimeField{180, 150};
 constexpr At kTitleBar{150, 10};
 
-using Hardware = std::array<std::array<uint8_t, 3>, 16>;
 
-Hardware Colours(const Palette& p) {
-  Hardware out{};
-  for (int k = 0; k < 16; ++k) out[k] = {p[k].r, p[k].g, p[k].b};
-  return out;
-}
 
 // A palette that is neither grey nor the picture's.
 constexpr Palette kMarked = {
@@ -123,7 +117,7 @@ TEST_F(PreferencesTest, OkMakesTheWorkingCopiesTheSettings) {
     EXPECT_EQ(AnyFlag(s, kFileChosen), c.fileChosen);
     // "B/W Minute" after OK: the grey palette and the colour table to be
     // made anew; "16 Color" leaves both to the redraw.
-    EXPECT_EQ(m.palette, Colours(c.wantMode == 0 ? kGreyPalette : kMarked));
+    EXPECT_EQ(m.palette, test::AsRgb(c.wantMode == 0 ? kGreyPalette : kMarked));
     EXPECT_EQ(s.colour.built, c.wantMode != 0);
     EXPECT_EQ(s.frame, &s.mainFrame);
     EXPECT_TRUE(dos.keys.empty());
@@ -150,7 +144,7 @@ TEST_F(PreferencesTest, CancelAndTheCloseBoxDropTheCopies) {
     Preferences(s);
     ExpectSettings(0, 1, 5);
     EXPECT_EQ(s.appFlags, kPictureLoaded);
-    EXPECT_EQ(m.palette, Colours(kMarked));
+    EXPECT_EQ(m.palette, test::AsRgb(kMarked));
     EXPECT_TRUE(s.colour.built);
     EXPECT_TRUE(m.Snap() == screen) << "the screen beneath the dialog is back";
     EXPECT_EQ(s.frame, &s.mainFrame);

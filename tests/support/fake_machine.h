@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "ui/machine.h"
+#include "ui/palette.h"
 
 namespace lmr::test {
 
@@ -94,5 +95,12 @@ class FakeMachine : public Machine {
  private:
   uint8_t planes_[2][kPlaneCount][kPlaneSize];
 };
+
+// A palette as the machine holds it once loaded: what `palette` compares to.
+inline std::array<std::array<uint8_t, 3>, 16> AsRgb(const Palette& p) {
+  std::array<std::array<uint8_t, 3>, 16> out{};
+  for (int k = 0; k < 16; ++k) out[k] = {p[k].r, p[k].g, p[k].b};
+  return out;
+}
 
 }  // namespace lmr::test

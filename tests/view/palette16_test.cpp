@@ -413,7 +413,9 @@ TEST(MapRows, GivesWhatMapPixelGivesRowAfterRow) {
       }
       EXPECT_EQ(actual->errorIndex, e.errorIndex);
     }
-  if (BatchRows() == kDiffusionRows) EXPECT_GT(wideRuns, 0) << "this CPU maps sixteen rows wide";
+  if (BatchRows() == kDiffusionRows) {
+    EXPECT_GT(wideRuns, 0) << "this CPU maps sixteen rows wide";
+  }
 }
 
 }  // namespace
