@@ -49,19 +49,20 @@ struct RowContext {
 
 // The bytes from the source column that the columns look at: the last
 // pixel fetched and the other member of its group.
-uint16_t NeededBytes(const RenderRequest& q, uint16_t valid, uint16_t step) {
-  if (valid == 0) return 0;
-  const uint32_t width = q.width < kScreenWidth ? q.width : kScreenWidth;
-  const uint32_t widest = width == 0 ? 0 : (width - 1) * step;
-  const uint32_t last = widest < valid - 1u ? widest : valid - 1u;
+uint16_t NeededBytes(const RowContext& row) {
+  if (row.valid == 0) return 0;
+  const uint32_t widest = row.width == 0 ? 0 : static_cast<uint32_t>(row.width - 1) * row.step;
+  const uint32_t last = widest < row.valid - 1 ? widest : row.valid - 1;
   return static_cast<uint16_t>(2 * (last + 2));
 }
 
-RowSource OpenSource(State& s, const RenderRequest& q, uint16_t valid) {
+// Zoomed out, a sampled row is `step` image rows down, as a fetched pixel
+// is `step` pixels along.
+RowSource OpenSource(State& s, const RenderRequest& q, const RowContext& row) {
   RowSource src;
   if (!OpenImageRows(s, src.rows, kBoxImage, s.image.width)) return src;
-  src.reads = q.zoom > kUnit ? q.zoom / kUnit : 1;
-  src.needed = NeededBytes(q, valid, src.reads);
+  src.reads = row.step;
+  src.needed = NeededBytes(row);
   src.fileBytes = s.dos->Seek(src.rows.handle, 0, SeekFrom::kEnd);
   src.position = static_cast<int32_t>(src.rows.rowBytes * q.sourceRow + 2u * q.sourceColumn);
   SeekImageRow(s, src.rows, q.sourceRow, q.sourceColumn);
@@ -594,7 +595,7 @@ uint16_t Render(State& s, const RenderRequest& q) {
     DrawTextOverlay(s);
     return 0;
   }
-  RowSource src = OpenSource(s, q, static_cast<uint16_t>(row.valid));
+  RowSource src = OpenSource(s, q, row);
   if (src.rows.handle < 0) row.valid = 0;
 
   uint8_t* planes[kPlaneCount];
