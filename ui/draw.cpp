@@ -54,21 +54,7 @@ uint8_t ByteMask(int column, int first, int last) {
 
 void HLine(State& s, int x, int y, int length, int colour) { Fill(s, x, y, length, 1, colour); }
 
-// A column is one bit of one byte per row, so each plane is run down once.
-void VLine(State& s, int x, int y, int length, int colour) {
-  const int sx = s.frame->x + x;
-  const int top = Clamp(s.frame->y + y, 0, kScreenHeight);
-  const int bottom = Clamp(s.frame->y + y + length, 0, kScreenHeight);
-  if (sx < 0 || sx >= kScreenWidth || top >= bottom) return;
-  const Planes planes = DrawnPlanes(s);
-  const uint8_t mask = static_cast<uint8_t>(0x80 >> (sx % 8));
-  for (int i = 0; i < kPlaneCount; ++i) {
-    const bool set = (colour >> i) & 1;
-    uint8_t* b = planes.p[i] + top * kPlaneBytesPerRow + sx / 8;
-    for (int r = top; r < bottom; ++r, b += kPlaneBytesPerRow)
-      *b = set ? static_cast<uint8_t>(*b | mask) : static_cast<uint8_t>(*b & ~mask);
-  }
-}
+void VLine(State& s, int x, int y, int length, int colour) { Fill(s, x, y, 1, length, colour); }
 
 void Outline(State& s, int x, int y, int width, int height, int colour) {
   VLine(s, x, y, height, colour);
