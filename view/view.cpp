@@ -112,19 +112,29 @@ uint8_t* DrawnPlane(State& s, int plane) {
 }
 
 // Within every row of the area, the bytes a column scroll keeps, from byte
-// `from` to byte `to`: moved through a copy of known size, which the
-// compiler does in a few vector moves, where a call per row of the planes
-// cost more than the move.
+// `from` to byte `to`. A row's kept bytes are all loaded before any is
+// stored, in overlapping 16-byte pieces held in registers: a copy through a
+// buffer on the stack stored its tail narrower than it loaded it back, and
+// that stall cost more than the whole move.
 constexpr int kKeptBytes = kAreaBytes - kStripBytes;
+constexpr int kPieceBytes = 16;
+constexpr int kPieces = (kKeptBytes + kPieceBytes - 1) / kPieceBytes;
+static_assert(kKeptBytes >= kPieceBytes);
+using Piece = uint8_t __attribute__((vector_size(kPieceBytes)));
+
+// The piece `i` starts at, the last one ending where the kept bytes end.
+constexpr int PieceStart(int i) {
+  return i + 1 < kPieces ? i * kPieceBytes : kKeptBytes - kPieceBytes;
+}
 
 void MoveColumns(State& s, int from, int to) {
   for (int p = 0; p < kPlaneCount; ++p) {
     uint8_t* plane = DrawnPlane(s, p);
     for (int row = kAreaFirstRow; row < kAreaFirstRow + kAreaRows; ++row) {
       uint8_t* line = plane + row * kPlaneBytesPerRow;
-      uint8_t kept[kKeptBytes];
-      std::memcpy(kept, line + from, sizeof kept);
-      std::memcpy(line + to, kept, sizeof kept);
+      Piece kept[kPieces];
+      for (int i = 0; i < kPieces; ++i) std::memcpy(&kept[i], line + from + PieceStart(i), kPieceBytes);
+      for (int i = 0; i < kPieces; ++i) std::memcpy(line + to + PieceStart(i), &kept[i], kPieceBytes);
     }
   }
 }
