@@ -367,18 +367,43 @@ struct Lanes {
   return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(refs[k]));
 }
 
+// The cells of a register's eight lanes. On x86-64 they come to the
+// general registers four at a time, so every lane's look-ups can start at
+// once: taken out one by one, the last lane's waited behind seven others on
+// the step's chain.
+struct LaneCells {
+#if defined(__x86_64__)
+  explicit LaneCells(__m128i cells)
+      : low(static_cast<uint64_t>(_mm_cvtsi128_si64(cells))),
+        high(static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(cells, cells)))) {}
+  template <int kLane>
+  [[nodiscard]] int At() const {
+    return static_cast<uint16_t>((kLane < 4 ? low : high) >> (16 * (kLane % 4)));
+  }
+  uint64_t low, high;
+#else
+  explicit LaneCells(__m128i c) : cells(c) {}
+  template <int kLane>
+  [[nodiscard]] int At() const {
+    return _mm_extract_epi16(cells, kLane);
+  }
+  __m128i cells;
+#endif
+};
+
 // Each lane's entry from the table and its reference, lanes gathered from
 // four-word rows (Y, V, U, 0) by unpacking.
 [[gnu::always_inline]] inline Lanes References(const ColourState& c, const int16_t refs[][4],
                                                __m128i cells, uint8_t* colours) {
-  const __m128i r[kLanes] = {Entry(c, refs, _mm_extract_epi16(cells, 0), colours[0]),
-                             Entry(c, refs, _mm_extract_epi16(cells, 1), colours[1]),
-                             Entry(c, refs, _mm_extract_epi16(cells, 2), colours[2]),
-                             Entry(c, refs, _mm_extract_epi16(cells, 3), colours[3]),
-                             Entry(c, refs, _mm_extract_epi16(cells, 4), colours[4]),
-                             Entry(c, refs, _mm_extract_epi16(cells, 5), colours[5]),
-                             Entry(c, refs, _mm_extract_epi16(cells, 6), colours[6]),
-                             Entry(c, refs, _mm_extract_epi16(cells, 7), colours[7])};
+  const LaneCells l(cells);
+  const __m128i r[kLanes] = {Entry(c, refs, l.At<0>(), colours[0]),
+                             Entry(c, refs, l.At<1>(), colours[1]),
+                             Entry(c, refs, l.At<2>(), colours[2]),
+                             Entry(c, refs, l.At<3>(), colours[3]),
+                             Entry(c, refs, l.At<4>(), colours[4]),
+                             Entry(c, refs, l.At<5>(), colours[5]),
+                             Entry(c, refs, l.At<6>(), colours[6]),
+                             Entry(c, refs, l.At<7>(), colours[7])};
   const __m128i a01 = _mm_unpacklo_epi16(r[0], r[1]);
   const __m128i a23 = _mm_unpacklo_epi16(r[2], r[3]);
   const __m128i a45 = _mm_unpacklo_epi16(r[4], r[5]);
