@@ -334,9 +334,23 @@ size_t HostDos::ReadFully(int fd, uint8_t* out, size_t count) {
 }
 
 off_t HostDos::SeekHost(OpenFile& file, off_t to, int whence) {
+  if (!file.writable && whence == SEEK_SET && to >= 0) return file.hostPos = to;
   const off_t at = lseek(file.fd, to, whence);
   if (at >= 0) file.hostPos = at;
   return at;
+}
+
+void HostDos::Fill(OpenFile& file) {
+  size_t done = 0;
+  while (done < file.ahead.size()) {
+    const ssize_t got = pread(file.fd, file.ahead.data() + done, file.ahead.size() - done,
+                              file.hostPos + static_cast<off_t>(done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    done += static_cast<size_t>(got);
+  }
+  file.aheadLen = done;
+  file.hostPos += static_cast<off_t>(done);
 }
 
 off_t HostDos::HostPosition(const OpenFile& file) {
@@ -352,8 +366,7 @@ void HostDos::FillEndingAt(OpenFile& file, uint16_t count) {
   const off_t end = here + count;
   const off_t start = end > static_cast<off_t>(kReadAhead) ? end - static_cast<off_t>(kReadAhead) : 0;
   if (SeekHost(file, start, SEEK_SET) < 0) return;
-  file.aheadLen = ReadFully(file.fd, file.ahead.data(), file.ahead.size());
-  file.hostPos += static_cast<off_t>(file.aheadLen);
+  Fill(file);
   file.aheadPos = static_cast<size_t>(here - start);
   if (file.aheadPos > file.aheadLen) {  // past the end: stand there, nothing held
     file.aheadPos = file.aheadLen = 0;
@@ -377,8 +390,7 @@ uint16_t HostDos::Read(int handle, void* buffer, uint16_t count) {
       continue;
     }
     file->aheadPos = 0;
-    file->aheadLen = ReadFully(file->fd, file->ahead.data(), file->ahead.size());
-    file->hostPos += static_cast<off_t>(file->aheadLen);
+    Fill(*file);
     if (file->aheadLen == 0) break;
   }
   return static_cast<uint16_t>(done);

@@ -109,17 +109,20 @@ class HostDos : public Dos {
     // Which host file this is, taken once at open: what a write compares.
     dev_t device = 0;
     ino_t inode = 0;
-    // The descriptor's own offset, kept for files read ahead (the only calls
-    // that move it are ours), so a seek inside the window asks the host
-    // nothing.
+    // Where a file read ahead stands on the host, the end of its window:
+    // its fills read there by position, so a seek costs no host call and
+    // the descriptor's own offset is never used.
     off_t hostPos = 0;
   };
-  // lseek, keeping hostPos.
+  // Moves a file to `to` from `whence`, as lseek does: a file read ahead
+  // only notes where it stands, unless asked for its end.
   static off_t SeekHost(OpenFile& file, off_t to, int whence);
-  // Where the descriptor stands.
+  // Where the file stands on the host.
   static off_t HostPosition(const OpenFile& file);
   static constexpr size_t kReadAhead = 65536;
   static size_t ReadFully(int fd, uint8_t* out, size_t count);
+  // Fills the read-ahead window from hostPos on and moves hostPos past it.
+  static void Fill(OpenFile& file);
   static void Take(OpenFile& file, int fd, bool writable);
   static void FillEndingAt(OpenFile& file, uint16_t count);
   // Before a write through `writer`: every other handle reading the same
