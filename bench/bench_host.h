@@ -86,8 +86,14 @@ class WorkDrive {
     ReadZpx(s);
     return AnyFlag(s, kFileChosen) && s.image.width > 0;
   }
+  // Through the program's own writer, so the file lies in the host's cache
+  // as a user's work image does.
   void WritePicture(int width, int height) {
-    const int handle = dos_.Create(s.workFiles[kBoxImage]);
+    static NewImage image;
+    if (!BeginNewImage(s, image, static_cast<uint16_t>(width), static_cast<uint16_t>(height))) {
+      std::fprintf(stderr, "bench: the work image cannot be made\n");
+      std::exit(2);
+    }
     for (int y = 0; y < height; ++y) {
       for (int x = 0; x < width; ++x) {
         uint8_t rgb[3];
@@ -96,14 +102,13 @@ class WorkDrive {
         s.rowBuffer[2 * x] = c.y;
         s.rowBuffer[2 * x + 1] = static_cast<uint8_t>(ColumnC(c, x));
       }
-      dos_.Write(handle, s.rowBuffer, static_cast<uint16_t>(2 * width));
+      WriteImageRow(s, image, s.rowBuffer);
     }
-    dos_.Close(handle);
-    s.image.width = static_cast<uint16_t>(width);
-    s.image.height = static_cast<uint16_t>(height);
-    s.image.rowLength = static_cast<uint16_t>(2 * width);
+    if (!CommitNewImage(s, image)) {
+      std::fprintf(stderr, "bench: the work image cannot be written\n");
+      std::exit(2);
+    }
   }
-
   std::filesystem::path dir_;
   NoKeys keys_;
   HostDos dos_;
