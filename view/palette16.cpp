@@ -368,9 +368,9 @@ struct Lanes {
 }
 
 // The cells of a register's eight lanes. On x86-64 they come to the
-// general registers four at a time, so every lane's look-ups can start at
-// once: taken out one by one, the last lane's waited behind seven others on
-// the step's chain.
+// general registers four at a time and are parted there by shifts, beside
+// the vector work; a word taken out per lane cost the vector side two
+// operations each.
 struct LaneCells {
 #if defined(__x86_64__)
   explicit LaneCells(__m128i cells)
