@@ -25,6 +25,11 @@ bool ReadImageRowPart(State& s, ImageRows& rows, uint8_t* row, uint16_t bytes) {
   return whole;
 }
 
+void SkipImageRows(State& s, ImageRows& rows, uint16_t count) {
+  if (rows.handle < 0 || count == 0) return;
+  s.dos->Seek(rows.handle, static_cast<int32_t>(rows.rowBytes * count), SeekFrom::kCurrent);
+}
+
 void SeekImageRow(State& s, ImageRows& rows, uint32_t row, uint32_t column) {
   if (rows.handle < 0) return;
   s.dos->Seek(rows.handle, static_cast<int32_t>(rows.rowBytes * row + 2 * column),

@@ -24,6 +24,9 @@ bool ReadImageRow(State& s, ImageRows& rows, uint8_t* row);
 // As ReadImageRow, but only the first `bytes` (at most readLength): a
 // reader that looks at a few columns need not copy the whole row.
 bool ReadImageRowPart(State& s, ImageRows& rows, uint8_t* row, uint16_t bytes);
+// Moves on `count` rows without reading them, to where as many reads of
+// them would have left the position.
+void SkipImageRows(State& s, ImageRows& rows, uint16_t count);
 // Moves the position to pixel `column` of row `row`.
 void SeekImageRow(State& s, ImageRows& rows, uint32_t row, uint32_t column = 0);
 // Closes the file, if open; safe to call twice.

@@ -84,10 +84,20 @@ void ReadOneRow(State& s, RowSource& src) {
 }
 
 // A read that meets the end of the file leaves the rest of the buffer as
-// it was; the last of the reads is the row shown.
+// it was; the last of the reads is the row shown. When that last read would
+// be whole it covers all the reads before it leave, and the rows they read
+// are stepped over instead.
 void ReadRows(State& s, RowSource& src) {
   if (src.rows.handle < 0) return;
-  for (uint16_t i = 0; i < src.reads; ++i) ReadOneRow(s, src);
+  const uint16_t before = src.reads - 1;
+  const int32_t skipped = static_cast<int32_t>(src.rows.rowBytes * before);
+  uint16_t reads = src.reads;
+  if (before > 0 && src.position + skipped + src.rows.readLength <= src.fileBytes) {
+    SkipImageRows(s, src.rows, before);
+    src.position += skipped;
+    reads = 1;
+  }
+  for (uint16_t i = 0; i < reads; ++i) ReadOneRow(s, src);
 }
 
 void CloseSource(State& s, RowSource& src) {

@@ -215,6 +215,42 @@ TEST_F(RenderTest, RowsPastTheEndOfAShortFileRepeatTheLastRowRead) {
       EXPECT_EQ(m.Pixel(x, y), Speckled(x, y < 5 ? y : 4) ? 14 : 0) << x << ", " << y;
 }
 
+// Zoomed out, each sampled row shows the last of its reads over what the
+// reads before it left: where that last read is cut short by the file's
+// end, the rest of the row comes from the row above it, not from an
+// older one. White and black pixels show the same under every dither cell.
+TEST_F(RenderTest, ZoomedOutRowsCutShortShowTheRowReadBeforeThem) {
+  struct Case {
+    uint16_t zoom;
+    int fileBytes;
+  };
+  constexpr int kWide = 64, kHigh = 16, kRowBytes = 2 * kWide;
+  constexpr Case cases[] = {
+      {24, 7 * kRowBytes + 40}, {36, 8 * kRowBytes + 90}, {48, 11 * kRowBytes + 2},
+      {48, 10 * kRowBytes + 126}, {24, kHigh * kRowBytes},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "zoom " << c.zoom << ", cut at " << c.fileBytes);
+    PutPicture(dos, s, kWide, kHigh, SpeckledPixel);
+    std::vector<uint8_t> file = dos.FileBytes(s.workFiles[kBoxImage]);
+    file.resize(static_cast<size_t>(c.fileBytes));
+    dos.PutFile(s.workFiles[kBoxImage], file);
+    std::memset(s.rowBuffer, kBlack, sizeof s.rowBuffer);
+    const int step = c.zoom / 12;
+    const int rows = kHigh / step;
+    EXPECT_EQ(Render(s, {0, 0, kWide, static_cast<uint16_t>(rows), 0, c.zoom, kWide, 0}), 0);
+    for (int k = 0; k < rows; ++k)
+      for (int i = 0; i < kWide / step; ++i) {
+        const int p = i * step;
+        int from = -1;  // the last row read whose bytes reach pixel p's Y
+        for (int j = 0; j < (k + 1) * step; ++j)
+          if (j * kRowBytes + 2 * p < c.fileBytes) from = j;
+        const int expected = from >= 0 && Speckled(p, from) ? 14 : 0;
+        ASSERT_EQ(m.Pixel(i, k), expected) << "column " << i << ", row " << k;
+      }
+  }
+}
+
 // A render reads only the bytes its columns look at, yet the row buffer must
 // end as reading whole rows would leave it: a later reader of a cut-short
 // file sees what a short read leaves there. The cuts fall inside a read,
