@@ -344,16 +344,55 @@ void MakeMagnified(const ColumnSources& m, int width, Magnified& g) {
   g.repeat = EvenRepeat(m, width);
 }
 
-// Each fetched pixel's grey put down `repeat` times by one four-byte store,
-// the next store starting where the repeat ends; then the outside colour.
-// The last pixel's columns may run past the row's end, into the slack.
+// Each fetched pixel's grey put down `repeat` times, then the outside
+// colour. Doubled and quadrupled greys are spread sixteen at a time by
+// unpacking; otherwise by one four-byte store each, the next store starting
+// where the repeat ends. The last pieces may run past the row's end, into
+// the slack.
+constexpr int kSpreadSlack = 64;
+
 void SpreadEvenly(int pixels, int repeat, const uint8_t* grey, int width, uint8_t* columns) {
-  int i = 0;
-  for (int j = 0; j < pixels; ++j, i += repeat) {
-    const uint32_t four = grey[j] * 0x01010101u;
-    std::memcpy(columns + i, &four, sizeof four);
+  int j = 0;
+#if defined(__SSE2__)
+  if (repeat == 2 || repeat == 4) {
+    for (; j < pixels; j += 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(grey + j));
+      const __m128i twice[2] = {_mm_unpacklo_epi8(v, v), _mm_unpackhi_epi8(v, v)};
+      auto* out = reinterpret_cast<__m128i*>(columns + j * repeat);
+      for (int h = 0; h < 2; ++h) {
+        if (repeat == 2) {
+          _mm_storeu_si128(out + h, twice[h]);
+        } else {
+          _mm_storeu_si128(out + 2 * h, _mm_unpacklo_epi16(twice[h], twice[h]));
+          _mm_storeu_si128(out + 2 * h + 1, _mm_unpackhi_epi16(twice[h], twice[h]));
+        }
+      }
+    }
   }
+#endif
+  for (; j < pixels; ++j) {
+    const uint32_t four = grey[j] * 0x01010101u;
+    std::memcpy(columns + j * repeat, &four, sizeof four);
+  }
+  const int i = pixels * repeat;
   if (i < width) std::memset(columns + i, kOutsideColour, static_cast<size_t>(width - i));
+}
+
+// Every fetched pixel's grey under the dither cell of the column that
+// fetched it. With an even repeat the cells come round every four pixels,
+// so the four levels are looked up once a row.
+void MagnifiedGreys(const State& s, const ColumnSources& m, const Magnified& g,
+                    const uint8_t* dither, uint16_t step, uint8_t* grey) {
+  const uint8_t* const y = s.rowBuffer;
+  int j = 0;
+  if (g.repeat != 0 && m.pixels >= 4) {
+    const uint8_t* const levels[4] = {
+        kGreyLevels[dither[g.cell[0]]].data(), kGreyLevels[dither[g.cell[1]]].data(),
+        kGreyLevels[dither[g.cell[2]]].data(), kGreyLevels[dither[g.cell[3]]].data()};
+    for (; j + 4 <= m.pixels; j += 4)
+      for (int k = 0; k < 4; ++k) grey[j + k] = levels[k][y[2 * (j + k) * step]];
+  }
+  for (; j < m.pixels; ++j) grey[j] = kGreyLevels[dither[g.cell[j]]][y[2 * j * step]];
 }
 
 uint16_t DrawGreyMagnified(State& s, const RenderRequest& q, RowContext& row, RowSource& src,
@@ -363,14 +402,14 @@ uint16_t DrawGreyMagnified(State& s, const RenderRequest& q, RowContext& row, Ro
   Magnified g;
   MakeMagnified(m, row.width, g);
   const int32_t advance = (kScreenWidth - row.width) / 8;
-  uint8_t grey[kScreenWidth + 1];  // of each fetched pixel, then the outside colour
+  // Of each fetched pixel, then the outside colour; the rest is read by the
+  // last piece of a spread.
+  uint8_t grey[kScreenWidth + 16] = {};
   grey[m.pixels] = kOutsideColour;
-  uint8_t columns[kScreenWidth + 4];  // room for the last four-byte store
+  uint8_t columns[kScreenWidth + kSpreadSlack];
   int32_t offset = q.planeOffset;
   return EachRow(s, q, src, [&](uint16_t r) {
-    const uint8_t* dither = kDitherMatrix[r % 4];
-    for (int j = 0; j < m.pixels; ++j)
-      grey[j] = kGreyLevels[dither[g.cell[j]]][s.rowBuffer[2 * j * row.step]];
+    MagnifiedGreys(s, m, g, kDitherMatrix[r % 4], row.step, grey);
     if (g.repeat != 0)
       SpreadEvenly(m.pixels, g.repeat, grey, row.width, columns);
     else

@@ -121,16 +121,32 @@ TEST_F(RenderTest, TopLeftPixelTakesTheDitherCellOfTheRowsAndColumnsLeft) {
   }
 }
 
+// Magnified, a column repeats the colour of the column that fetched its
+// pixel, dither cell and all, while every row takes its own dither row.
+// The greys lie where cells of every size change the level.
 TEST_F(RenderTest, DitherFollowsTheMatrixAcrossTheRectangle) {
-  // Grey 130 (Y 103) is level 8, and 9 where the dither is 14 or more.
-  PutPicture(dos, s, 64, 64, [](int, int) { return YcPixel{103, 0}; });
-  constexpr uint16_t width = 32, rows = 13;
-  Render(s, {0, 0, width, rows, 0, 12, 64, 0});
-  for (int y = 0; y < rows; ++y)
-    for (int x = 0; x < width; ++x) {
-      const int d = kDitherMatrix[(rows - y) % 4][(width - x) % 4];
-      EXPECT_EQ(m.Pixel(x, y), d >= 14 ? 9 : 8) << x << ", " << y;
-    }
+  struct Case {
+    uint16_t zoom, width, rows;
+    uint8_t y;
+  };
+  constexpr Case cases[] = {
+      {12, 32, 13, 103}, {6, 32, 13, 103}, {6, 40, 9, 60}, {4, 24, 11, 150},
+      {3, 32, 13, 60},   {3, 8, 6, 150},   {3, 40, 7, 103},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "zoom " << c.zoom << " width " << c.width << " Y "
+                                    << int{c.y});
+    PutPicture(dos, s, 64, 64, [&](int, int) { return YcPixel{c.y, 0}; });
+    Render(s, {0, 0, c.width, c.rows, 0, c.zoom, 64, 0});
+    const int repeat = 12 / c.zoom;
+    for (int y = 0; y < c.rows; ++y)
+      for (int x = 0; x < c.width; ++x) {
+        const int fetchedBy = x / repeat * repeat;
+        const int d = kDitherMatrix[(c.rows - y) % 4][(c.width - fetchedBy) % 4];
+        const int v = kGreyCurve[c.y] + d;
+        ASSERT_EQ(m.Pixel(x, y), (v > kGreyCeiling ? kGreyCeiling : v) >> 4) << x << ", " << y;
+      }
+  }
 }
 
 TEST_F(RenderTest, BrightestAndDarkestNeverLeaveLevels14And0) {
