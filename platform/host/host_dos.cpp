@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -319,7 +320,7 @@ void HostDos::Take(OpenFile& file, int fd, bool writable) {
   const bool known = fstat(fd, &info) == 0;
   file.device = known ? info.st_dev : 0;
   file.inode = known ? info.st_ino : 0;
-  if (!writable && file.ahead.empty()) file.ahead.resize(kReadAhead);
+  if (!writable && file.ahead.empty()) file.ahead.resize(kReadAhead + 2 * kHostPage);
 }
 
 size_t HostDos::ReadFully(int fd, uint8_t* out, size_t count) {
@@ -341,9 +342,13 @@ off_t HostDos::SeekHost(OpenFile& file, off_t to, int whence) {
 }
 
 void HostDos::Fill(OpenFile& file) {
+  const auto room = reinterpret_cast<uintptr_t>(file.ahead.data());
+  const uintptr_t page = (room + kHostPage - 1) & ~uintptr_t{kHostPage - 1};
+  file.window = file.ahead.data() + (page - room) +
+                (static_cast<uintptr_t>(file.hostPos) & (kHostPage - 1));
   size_t done = 0;
-  while (done < file.ahead.size()) {
-    const ssize_t got = pread(file.fd, file.ahead.data() + done, file.ahead.size() - done,
+  while (done < kReadAhead) {
+    const ssize_t got = pread(file.fd, file.window + done, kReadAhead - done,
                               file.hostPos + static_cast<off_t>(done));
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) break;
@@ -384,7 +389,7 @@ uint16_t HostDos::Read(int handle, void* buffer, uint16_t count) {
   while (done < count) {
     if (file->aheadPos < file->aheadLen) {
       const size_t n = std::min<size_t>(count - done, file->aheadLen - file->aheadPos);
-      std::memcpy(out + done, file->ahead.data() + file->aheadPos, n);
+      std::memcpy(out + done, file->window + file->aheadPos, n);
       file->aheadPos += n;
       done += n;
       continue;

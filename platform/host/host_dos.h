@@ -100,7 +100,12 @@ class HostDos : public Dos {
   struct OpenFile {
     int fd = -1;
     bool writable = false;
-    std::vector<uint8_t> ahead;  // read but not yet taken, from aheadPos on
+    // The window's room. A window lies in it at the place that has the
+    // file offset's position within a page of 4096 bytes: the host's copy
+    // from its cache is up to ten times slower when the two lie a few bytes
+    // apart within their pages.
+    std::vector<uint8_t> ahead;
+    uint8_t* window = nullptr;  // read but not yet taken, from aheadPos on
     size_t aheadPos = 0;
     size_t aheadLen = 0;
     // The last seek went back before the buffer: the next fill ends where
@@ -120,6 +125,7 @@ class HostDos : public Dos {
   // Where the file stands on the host.
   static off_t HostPosition(const OpenFile& file);
   static constexpr size_t kReadAhead = 65536;
+  static constexpr size_t kHostPage = 4096;
   static size_t ReadFully(int fd, uint8_t* out, size_t count);
   // Fills the read-ahead window from hostPos on and moves hostPos past it.
   static void Fill(OpenFile& file);
