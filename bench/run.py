@@ -220,11 +220,17 @@ def check_opens(lmrs, dirs):
                     sys.exit(f"bench: {l.label} did not open {name} of {width}x{height}")
 
 
+# The in-process figures run on one core, the same for every build: moved
+# between cores, a run of a tenth of a second meets cold caches at random.
+PINNED_CPU = max(os.sched_getaffinity(0))
+
+
 def google_benchmark(binary, env_extra, min_time, pattern):
     env = dict(os.environ, **env_extra)
     out = subprocess.run([binary, "--benchmark_format=json", f"--benchmark_min_time={min_time}",
                           f"--benchmark_filter={pattern or '.'}"],
-                         env=env, check=True, capture_output=True, text=True).stdout
+                         env=env, check=True, capture_output=True, text=True,
+                         preexec_fn=lambda: os.sched_setaffinity(0, {PINNED_CPU})).stdout
     if not out.strip():  # the filter matched none of this binary's benchmarks
         return {}
     return {b["name"]: b["real_time"] * {"ms": 1, "us": 1e-3, "ns": 1e-6}[b["time_unit"]]
