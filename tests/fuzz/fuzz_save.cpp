@@ -22,6 +22,7 @@
 #include "files/messages.h"
 #include "files/open_save.h"
 #include "files/work_image.h"
+#include "platform/host/dos_names.h"
 #include "tests/fuzz/harness.h"
 
 namespace lmr::fuzz {
@@ -95,7 +96,7 @@ int Run(const uint8_t* data, size_t size) {
   std::string dosName;
   // Not beside a file that answers to the name already: a host name equal
   // to another file's alias is a clash no host makes.
-  if (targetThere && TypedToDos(typed, dosName) && !dos.Exists(typed.c_str())) {
+  if (targetThere && DosNameFromTyped(typed, dosName) && !dos.Exists(typed.c_str())) {
     std::string host = dosName;
     if (lowerCase)
       for (char& c : host) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);

@@ -3,33 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/host/dos_names.h"
+
 namespace lmr::fuzz {
 namespace {
 
-constexpr std::string_view kPunctuation = "!#$%&'()-@^_`{}~";
-
 char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool DosChar(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-         (c != '\0' && kPunctuation.find(c) != std::string_view::npos);
-}
-
-bool AllDosChars(std::string_view s) {
-  return std::all_of(s.begin(), s.end(), DosChar);
-}
-
-// DOS ignores spaces before the full stop and at the end.
-std::string Unpadded(std::string_view s) {
-  std::string out;
-  for (char c : s) {
-    if (c == '.')
-      while (!out.empty() && out.back() == ' ') out.pop_back();
-    out += c;
-  }
-  while (!out.empty() && out.back() == ' ') out.pop_back();
-  return out;
-}
 
 // What an alias keeps of a host name part: characters DOS allows,
 // upper-cased; others become "_", spaces and full stops drop out.
@@ -38,19 +17,9 @@ std::string AliasPart(std::string_view part, size_t most) {
   for (char c : part) {
     if (out.size() == most) break;
     if (c == ' ' || c == '.') continue;
-    out += DosChar(c) ? Upper(c) : '_';
+    out += IsDosNameChar(c) ? Upper(c) : '_';
   }
   return out;
-}
-
-bool Fits83(std::string_view name) {
-  const size_t dot = name.find('.');
-  const std::string_view base = name.substr(0, dot);
-  const std::string_view ext = dot == std::string_view::npos ? "" : name.substr(dot + 1);
-  if (dot != std::string_view::npos && (ext.empty() || ext.find('.') != std::string_view::npos))
-    return false;
-  return !base.empty() && base.size() <= 8 && ext.size() <= 3 && AllDosChars(base) &&
-         AllDosChars(ext);
 }
 
 void Field(std::string_view part, char* out, size_t width) {
@@ -63,34 +32,22 @@ void Field(std::string_view part, char* out, size_t width) {
   }
 }
 
-}  // namespace
-
 std::string UpperCase(std::string_view s) {
   std::string out(s);
   for (char& c : out) c = Upper(c);
   return out;
 }
 
-bool TypedToDos(std::string_view typed, std::string& dos) {
-  const size_t dot = typed.find('.');
-  const std::string_view base = typed.substr(0, dot);
-  const std::string_view ext = dot == std::string_view::npos ? "" : typed.substr(dot + 1);
-  if (base.empty() || ext.find('.') != std::string_view::npos || !AllDosChars(base) ||
-      !AllDosChars(ext))
-    return false;
-  dos = UpperCase(base.substr(0, 8));
-  if (!ext.empty()) dos += "." + UpperCase(ext.substr(0, 3));
-  return true;
-}
-
-bool ValidShownName(std::string_view name) { return Fits83(name) && UpperCase(name) == name; }
-
+// The 11 characters a directory search compares, "?" for any; a "*" fills
+// the rest of its field.
 void ToFcb(std::string_view name, char fcb[11]) {
   std::memset(fcb, ' ', 11);
   const size_t dot = name.find('.');
   Field(name.substr(0, dot), fcb, 8);
   if (dot != std::string_view::npos) Field(name.substr(dot + 1), fcb + 8, 3);
 }
+
+}  // namespace
 
 void SimDisk::Reset() {
   for (File& f : files_) {
@@ -128,7 +85,7 @@ bool SimDisk::Split(const char* name, int& drive, std::string& given, std::strin
   if (drive != 0 && drive != 2) return false;
   if (!rest.empty() && rest[0] == '\\') rest.remove_prefix(1);
   if (rest.find('\\') != std::string_view::npos) return false;
-  given = Unpadded(rest);
+  given = StripPadding(rest);
   component = UpperCase(given);
   return true;
 }
@@ -137,7 +94,7 @@ bool SimDisk::Split(const char* name, int& drive, std::string& given, std::strin
 // name (of the name as DOS cuts it), else the host name in any case.
 int SimDisk::Find(int drive, const std::string& given, const std::string& component) const {
   std::string dos;
-  const bool typed = TypedToDos(component, dos);
+  const bool typed = DosNameFromTyped(component, dos);
   int shown = -1, folded = -1;
   for (size_t i = 0; i < files_.size(); ++i) {
     const File& f = files_[i];
@@ -186,7 +143,7 @@ int SimDisk::NewFile(int drive, std::string_view host) {
     if (!held) slot = static_cast<int>(i);
   }
   const std::string key = UpperCase(host);
-  const std::string shown = Fits83(host) && !ShownTaken(drive, key) ? key : Alias(drive, host);
+  const std::string shown = FitsDos83(host) && !ShownTaken(drive, key) ? key : Alias(drive, host);
   if (slot < 0) {
     slot = static_cast<int>(files_.size());
     files_.emplace_back();
@@ -279,7 +236,7 @@ int SimDisk::Create(const char* name) {
   if (Fails(Call::kCreate, name)) return -1;
   int drive = 0;
   std::string given, component, dos;
-  if (!Split(name, drive, given, component) || !TypedToDos(component, dos)) return -1;
+  if (!Split(name, drive, given, component) || !DosNameFromTyped(component, dos)) return -1;
   int file = Find(drive, given, component);
   if (file >= 0)
     files_[static_cast<size_t>(file)].bytes.clear();
@@ -364,7 +321,7 @@ bool SimDisk::Rename(const char* from, const char* to) {
   const int file = Find(from);
   int drive = 0;
   std::string given, component, dos;
-  if (file < 0 || !Split(to, drive, given, component) || !TypedToDos(component, dos)) return false;
+  if (file < 0 || !Split(to, drive, given, component) || !DosNameFromTyped(component, dos)) return false;
   File& f = files_[static_cast<size_t>(file)];
   if (drive != f.drive || Find(drive, given, component) >= 0 || ShownTaken(drive, dos)) return false;
   f.host = dos;
@@ -378,7 +335,7 @@ bool SimDisk::ReplaceFile(const char* from, const char* to) {
   const int file = Find(from);
   int drive = 0;
   std::string given, component, dos;
-  if (file < 0 || !Split(to, drive, given, component) || !TypedToDos(component, dos)) return false;
+  if (file < 0 || !Split(to, drive, given, component) || !DosNameFromTyped(component, dos)) return false;
   File& f = files_[static_cast<size_t>(file)];
   if (drive != f.drive) return false;
   const int old = Find(drive, given, component);

@@ -149,14 +149,4 @@ class SimDisk : public Dos {
   CriticalVector critical_;
 };
 
-// The 8.3 name DOS makes of a typed one (no drive, no path): upper case,
-// name cut to 8 and extension to 3. False for a name DOS refuses.
-bool TypedToDos(std::string_view typed, std::string& dos);
-// A shown name is upper-case 8.3 of characters DOS allows, or an alias.
-bool ValidShownName(std::string_view name);
-std::string UpperCase(std::string_view s);
-// The 11 characters a directory search compares, "?" for any; a "*" fills
-// the rest of its field.
-void ToFcb(std::string_view name, char fcb[11]);
-
 }  // namespace lmr::fuzz
