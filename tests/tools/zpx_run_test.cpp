@@ -41,6 +41,26 @@ Outcome Zpx(const std::string& args, const TempDir& dir) {
   return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFile(err)};
 }
 
+// A picture too wide for Lumora: without --fit its import is refused, the
+// message naming what `says` and --fit, and no file is left at `out`.
+void ExpectRefusedUnlessFitted(const std::string& in, const std::string& out, const TempDir& dir,
+                               const std::string& says) {
+  const Outcome refused = Zpx("import " + in + " " + out, dir);
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.err.find(says), std::string::npos) << refused.err;
+  EXPECT_NE(refused.err.find("--fit"), std::string::npos) << refused.err;
+  EXPECT_FALSE(test::FileExists(out));
+}
+
+// The --fit import of `in` to `out`, as read back.
+void ImportFitted(const std::string& in, const std::string& out, const TempDir& dir,
+                  PairPicture& picture) {
+  const Outcome fitted = Zpx("import --fit " + in + " " + out, dir);
+  ASSERT_EQ(fitted.status, 0) << fitted.err;
+  std::string error;
+  ASSERT_TRUE(ReadZpx(out, picture, error)) << error;
+}
+
 std::string Fixture(const std::string& name) {
   return std::string(LMR_SOURCE_DIR) + "/tests/files/fixtures/" + name;
 }
@@ -183,17 +203,9 @@ TEST(ZpxImport, APicture1600WideIsRefusedUnlessFitted) {
   const std::string in = dir.path() + "/phone.png", out = dir.path() + "/PHONE.ZPX";
   WritePngFile(in, source);
 
-  const Outcome refused = Zpx("import " + in + " " + out, dir);
-  EXPECT_EQ(refused.status, 1);
-  EXPECT_NE(refused.err.find("1600 pixels wide"), std::string::npos) << refused.err;
-  EXPECT_NE(refused.err.find("--fit"), std::string::npos) << refused.err;
-  EXPECT_FALSE(test::FileExists(out));
-
-  const Outcome fitted = Zpx("import --fit " + in + " " + out, dir);
-  ASSERT_EQ(fitted.status, 0) << fitted.err;
+  ExpectRefusedUnlessFitted(in, out, dir, "1600 pixels wide");
   PairPicture picture;
-  std::string error;
-  ASSERT_TRUE(ReadZpx(out, picture, error)) << error;
+  ASSERT_NO_FATAL_FAILURE(ImportFitted(in, out, dir, picture));
   EXPECT_EQ(picture.width, 999);
   EXPECT_EQ(picture.height, 25);  // 40 * 999 / 1600 = 24.975
   const YcColour red = EncodeRgb(250, 40, 0), blue = EncodeRgb(0, 40, 220);
@@ -337,12 +349,7 @@ TEST(ZpxImportWide, AWideBmpOrTiffComesInAsAPngOfItsPixels) {
     TempDir dir;
     const std::string in = dir.path() + "/in", out = dir.path() + "/OUT.ZPX";
     WriteFile(in, c.bytes);
-    const Outcome refused = Zpx("import " + in + " " + out, dir);
-    EXPECT_EQ(refused.status, 1);
-    EXPECT_NE(refused.err.find(std::to_string(c.pixels.width) + " pixels wide"), std::string::npos)
-        << refused.err;
-    EXPECT_NE(refused.err.find("--fit"), std::string::npos) << refused.err;
-    EXPECT_FALSE(test::FileExists(out));
+    ExpectRefusedUnlessFitted(in, out, dir, std::to_string(c.pixels.width) + " pixels wide");
 
     WritePngFile(dir.path() + "/same.png", RgbPng(c.pixels));
     const std::string png = dir.path() + "/same.png";
@@ -362,19 +369,10 @@ TEST(ZpxImportWide, AWideJpegIsDecodedAndFitted) {
   TempDir dir;
   const std::string in = std::string(LMR_SOURCE_DIR) + "/tests/tools/fixtures/wide1200.jpg";
   const std::string out = dir.path() + "/PHOTO.ZPX";
-  const Outcome refused = Zpx("import " + in + " " + out, dir);
-  EXPECT_EQ(refused.status, 1);
-  EXPECT_NE(refused.err.find("1200 pixels wide; Lumora opens pictures less than 1000 pixels wide"),
-            std::string::npos)
-      << refused.err;
-  EXPECT_NE(refused.err.find("--fit"), std::string::npos) << refused.err;
-  EXPECT_FALSE(test::FileExists(out));
-
-  const Outcome fitted = Zpx("import --fit " + in + " " + out, dir);
-  ASSERT_EQ(fitted.status, 0) << fitted.err;
+  ExpectRefusedUnlessFitted(in, out, dir,
+                            "1200 pixels wide; Lumora opens pictures less than 1000 pixels wide");
   PairPicture picture;
-  std::string error;
-  ASSERT_TRUE(ReadZpx(out, picture, error)) << error;
+  ASSERT_NO_FATAL_FAILURE(ImportFitted(in, out, dir, picture));
   EXPECT_EQ(picture.width, 999);
   EXPECT_EQ(picture.height, 67);  // 80 * 999 / 1200 = 66.6
   struct Quadrant {
