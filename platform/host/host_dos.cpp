@@ -323,15 +323,26 @@ void HostDos::Take(OpenFile& file, int fd, bool writable) {
   if (!writable && file.ahead.empty()) file.ahead.resize(kReadAhead + 2 * kHostPage);
 }
 
-size_t HostDos::ReadFully(int fd, uint8_t* out, size_t count) {
+namespace {
+
+// Bytes moved by `io(done)`, called again after a partial transfer or an
+// interrupted call until `count` are moved, the end is met or it fails.
+template <typename Io>
+size_t Whole(size_t count, Io io) {
   size_t done = 0;
   while (done < count) {
-    const ssize_t got = read(fd, out + done, count - done);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
-    done += static_cast<size_t>(got);
+    const ssize_t moved = io(done);
+    if (moved < 0 && errno == EINTR) continue;
+    if (moved <= 0) break;
+    done += static_cast<size_t>(moved);
   }
   return done;
+}
+
+}  // namespace
+
+size_t HostDos::ReadFully(int fd, uint8_t* out, size_t count) {
+  return Whole(count, [&](size_t done) { return read(fd, out + done, count - done); });
 }
 
 off_t HostDos::SeekHost(OpenFile& file, off_t to, int whence) {
@@ -346,16 +357,11 @@ void HostDos::Fill(OpenFile& file) {
   const uintptr_t page = (room + kHostPage - 1) & ~uintptr_t{kHostPage - 1};
   file.window = file.ahead.data() + (page - room) +
                 (static_cast<uintptr_t>(file.hostPos) & (kHostPage - 1));
-  size_t done = 0;
-  while (done < kReadAhead) {
-    const ssize_t got = pread(file.fd, file.window + done, kReadAhead - done,
-                              file.hostPos + static_cast<off_t>(done));
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
-    done += static_cast<size_t>(got);
-  }
-  file.aheadLen = done;
-  file.hostPos += static_cast<off_t>(done);
+  file.aheadLen = Whole(kReadAhead, [&](size_t done) {
+    return pread(file.fd, file.window + done, kReadAhead - done,
+                 file.hostPos + static_cast<off_t>(done));
+  });
+  file.hostPos += static_cast<off_t>(file.aheadLen);
 }
 
 off_t HostDos::HostPosition(const OpenFile& file) {
@@ -425,14 +431,8 @@ uint16_t HostDos::Write(int handle, const void* buffer, uint16_t count) {
     return 0;
   }
   const auto* in = static_cast<const uint8_t*>(buffer);
-  size_t done = 0;
-  while (done < count) {
-    const ssize_t put = write(file->fd, in + done, count - done);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) break;
-    done += static_cast<size_t>(put);
-  }
-  return static_cast<uint16_t>(done);
+  return static_cast<uint16_t>(
+      Whole(count, [&](size_t done) { return write(file->fd, in + done, count - done); }));
 }
 
 int32_t HostDos::Seek(int handle, int32_t distance, SeekFrom from) {
