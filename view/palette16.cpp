@@ -1,7 +1,5 @@
 #include "view/palette16.h"
 
-#include <cstring>
-
 #include "files/cpu_features.h"
 #include "files/image_rows.h"
 #include "ui/draw.h"
@@ -299,15 +297,6 @@ uint8_t MapPixel(ColourState& c, uint8_t y, int8_t cr, int8_t cb) {
   }
   if (c.errorIndex < 0xFFFF) ++c.errorIndex;
   return k;
-}
-
-void StartDiffusionBatch(DiffusionBatch& b, int pixels) {
-  b.rows = 0;
-  b.pixels = pixels;
-  const size_t bytes = static_cast<size_t>(pixels + kDiffusionRows) * kDiffusionRows;
-  std::memset(b.y, 0, bytes);
-  std::memset(b.cr, 0, bytes);
-  std::memset(b.cb, 0, bytes);
 }
 
 namespace {

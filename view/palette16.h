@@ -62,10 +62,9 @@ struct DiffusionBatch {
   int8_t cb[kDiffusionSteps][kDiffusionRows];
   uint8_t colour[kDiffusionSteps][kDiffusionRows];  // the result
 };
-// Clears the places no pixel fills, for a batch of `pixels` a row.
-void StartDiffusionBatch(DiffusionBatch& b, int pixels);
 // Places of y, cr and cb no pixel fills may hold anything: no pixel's
 // result depends on them.
+//
 // Gives each pixel of the batch's rows, in order, what StartDiffusionRow
 // and MapPixel a pixel would, leaving the colour state as they would.
 void MapRows(ColourState& c, DiffusionBatch& b);

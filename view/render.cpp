@@ -595,7 +595,8 @@ void DrawColourRows(State& s, const RowContext& row, const ColumnSources& m, Col
   MapRows(s.colour, b);
   ToRows(b.colour, b.rows, steps, rows.colour);
   uint8_t columns[kScreenWidth];
-  if (m.direct) std::memset(columns + m.pixels, kOutsideColour, static_cast<size_t>(row.width - m.pixels));
+  if (m.direct)
+    std::memset(columns + m.pixels, kOutsideColour, static_cast<size_t>(row.width - m.pixels));
   for (int k = 0; k < b.rows; ++k) {
     const uint8_t* mapped = rows.colour[k] + k;
     if (m.direct)
@@ -612,8 +613,8 @@ void DrawColourRows(State& s, const RowContext& row, const ColumnSources& m, Col
 // "16 Color" rows mapped BatchRows() at a time; rows too wide for the
 // error row are left to DrawRowsInTurn. Kept out of line: its batches are
 // large, and a "B/W Minute" render should not touch their stack pages.
-[[gnu::noinline]] uint16_t DrawColourSideBySide(State& s, const RenderRequest& q, RowContext& row, RowSource& src,
-                              uint8_t* const planes[]) {
+[[gnu::noinline]] uint16_t DrawColourSideBySide(State& s, const RenderRequest& q, RowContext& row,
+                                                RowSource& src, uint8_t* const planes[]) {
   ColumnSources m;
   FindColumnSources(q, row, m);
   // Only rows from 1:1 down can fetch more pixels than the error row holds,

@@ -133,8 +133,10 @@ void MoveColumns(State& s, int from, int to) {
     for (int row = kAreaFirstRow; row < kAreaFirstRow + kAreaRows; ++row) {
       uint8_t* line = plane + row * kPlaneBytesPerRow;
       Piece kept[kPieces];
-      for (int i = 0; i < kPieces; ++i) std::memcpy(&kept[i], line + from + PieceStart(i), kPieceBytes);
-      for (int i = 0; i < kPieces; ++i) std::memcpy(line + to + PieceStart(i), &kept[i], kPieceBytes);
+      for (int i = 0; i < kPieces; ++i)
+        std::memcpy(&kept[i], line + from + PieceStart(i), kPieceBytes);
+      for (int i = 0; i < kPieces; ++i)
+        std::memcpy(line + to + PieceStart(i), &kept[i], kPieceBytes);
     }
   }
 }

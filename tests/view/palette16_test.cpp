@@ -381,8 +381,9 @@ TEST(MapRows, GivesWhatMapPixelGivesRowAfterRow) {
       for (auto& entry : e.errorRow)
         for (int16_t& v : entry) v = static_cast<int16_t>(next() % 97 - 50);
       *actual = e;
-      StartDiffusionBatch(*batch, k.pixels);
       DiffusionBatch& b = *batch;
+      b.rows = 0;
+      b.pixels = k.pixels;
       for (int t = 0; t < kDiffusionSteps; ++t)
         for (int row = 0; row < kDiffusionRows; ++row) {
           b.y[t][row] = static_cast<uint8_t>(next());
