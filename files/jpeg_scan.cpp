@@ -179,8 +179,8 @@ namespace {
 // Positions are unsigned so that they index with no widening.
 [[gnu::always_inline]] inline bool PlacePair(Cursor& c, uint32_t p, unsigned& k,
                                              int16_t block[64]) {
-  const unsigned first = k + (p >> 8 & 15);
-  const unsigned second = first + (p >> 12 & 63);
+  const unsigned first = k + static_cast<unsigned>(jpeg::PairRun1(p));
+  const unsigned second = first + static_cast<unsigned>(jpeg::PairStep(p));
   if (second >= 63) [[unlikely]]
     return false;
   c.bits <<= (p & 63);
