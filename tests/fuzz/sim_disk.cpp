@@ -316,33 +316,34 @@ bool SimDisk::Delete(const char* name) {
   return true;
 }
 
+bool SimDisk::Moving(const char* from, const char* to, Move& m) const {
+  m.file = Find(from);
+  return m.file >= 0 && Split(to, m.drive, m.given, m.component) &&
+         DosNameFromTyped(m.component, m.dos);
+}
+
 bool SimDisk::Rename(const char* from, const char* to) {
   if (Fails(Call::kRename, from, to)) return false;
-  const int file = Find(from);
-  int drive = 0;
-  std::string given, component, dos;
-  if (file < 0 || !Split(to, drive, given, component) || !DosNameFromTyped(component, dos)) return false;
-  File& f = files_[static_cast<size_t>(file)];
-  if (drive != f.drive || Find(drive, given, component) >= 0 || ShownTaken(drive, dos)) return false;
-  f.host = dos;
-  f.key = dos;
-  f.shown = dos;
+  Move m;
+  if (!Moving(from, to, m)) return false;
+  File& f = files_[static_cast<size_t>(m.file)];
+  if (m.drive != f.drive || Find(m.drive, m.given, m.component) >= 0 || ShownTaken(m.drive, m.dos))
+    return false;
+  f.host = f.key = f.shown = m.dos;
   return true;
 }
 
 bool SimDisk::ReplaceFile(const char* from, const char* to) {
   if (Fails(Call::kReplace, from, to)) return false;
-  const int file = Find(from);
-  int drive = 0;
-  std::string given, component, dos;
-  if (file < 0 || !Split(to, drive, given, component) || !DosNameFromTyped(component, dos)) return false;
-  File& f = files_[static_cast<size_t>(file)];
-  if (drive != f.drive) return false;
-  const int old = Find(drive, given, component);
-  if (old == file) return true;
+  Move m;
+  if (!Moving(from, to, m)) return false;
+  File& f = files_[static_cast<size_t>(m.file)];
+  if (m.drive != f.drive) return false;
+  const int old = Find(m.drive, m.given, m.component);
+  if (old == m.file) return true;
   if (old < 0) {
-    if (ShownTaken(drive, dos)) return false;
-    f.host = f.key = f.shown = dos;
+    if (ShownTaken(m.drive, m.dos)) return false;
+    f.host = f.key = f.shown = m.dos;
     return true;
   }
   File& replaced = files_[static_cast<size_t>(old)];

@@ -133,6 +133,14 @@ class SimDisk : public Dos {
   bool Split(const char* name, int& drive, std::string& given, std::string& component) const;
   int Find(int drive, const std::string& given, const std::string& component) const;
   int Find(const char* name) const;
+  // Rename and ReplaceFile: the file `from` names, and the name `to` gives
+  // as the parts Find takes and as DOS makes it; false when either fails.
+  struct Move {
+    int file = -1;
+    int drive = 0;
+    std::string given, component, dos;
+  };
+  bool Moving(const char* from, const char* to, Move& m) const;
   std::string Named(const char* name) const;
   int NewFile(int drive, std::string_view host);
   std::string Alias(int drive, std::string_view host) const;
