@@ -11,7 +11,7 @@
 #include <string>
 
 #include "bench/bench_host.h"
-#include "files/jpeg.h"
+#include "files/jpeg/jpeg.h"
 #include "platform/host/host_dos.h"
 #include "tests/support/fake_machine.h"
 #include "ui/state.h"

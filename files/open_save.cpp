@@ -2,7 +2,7 @@
 
 #include "files/bmp.h"
 #include "files/file_dialog.h"
-#include "files/jpeg.h"
+#include "files/jpeg/jpeg.h"
 #include "files/messages.h"
 #include "files/tiff.h"
 #include "files/work_image.h"

@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "data/jpeg_tables.h"
-#include "files/jpeg.h"
-#include "files/jpeg_block.h"
-#include "files/jpeg_header.h"
+#include "files/jpeg/jpeg.h"
+#include "files/jpeg/jpeg_block.h"
+#include "files/jpeg/jpeg_header.h"
 #include "files/messages.h"
 #include "tests/support/fake_machine.h"
 #include "tests/support/memory_dos.h"

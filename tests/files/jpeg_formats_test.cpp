@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "files/jpeg.h"
-#include "files/jpeg_scan.h"
-#include "files/jpeg_store.h"
+#include "files/jpeg/jpeg.h"
+#include "files/jpeg/jpeg_scan.h"
+#include "files/jpeg/jpeg_store.h"
 #include "tests/files/jpeg_fixture.h"
 
 namespace lmr {

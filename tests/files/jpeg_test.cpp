@@ -1,4 +1,4 @@
-#include "files/jpeg.h"
+#include "files/jpeg/jpeg.h"
 
 #include <gtest/gtest.h>
 
@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "data/jpeg_tables.h"
-#include "files/jpeg_block.h"
-#include "files/jpeg_header.h"
-#include "files/jpeg_scan.h"
+#include "files/jpeg/jpeg_block.h"
+#include "files/jpeg/jpeg_header.h"
+#include "files/jpeg/jpeg_scan.h"
 #include "tests/files/jpeg_fixture.h"
 #include "files/messages.h"
 #include "tests/support/fake_machine.h"

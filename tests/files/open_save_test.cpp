@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "files/bmp.h"
-#include "files/jpeg.h"
+#include "files/jpeg/jpeg.h"
 #include "files/messages.h"
 #include "files/tiff.h"
 #include "files/work_image.h"

@@ -79,7 +79,7 @@ sources() {
   case $1 in
     bmp) echo files/bmp.cpp files/file_reader.cpp files/work_image.cpp ;;
     tiff) echo files/tiff.cpp files/bmp.cpp files/file_reader.cpp files/work_image.cpp ;;
-    jpeg) echo files/jpeg.cpp files/jpeg_header.cpp files/jpeg_scan.cpp files/jpeg_block.cpp files/work_image.cpp ;;
+    jpeg) echo files/jpeg/jpeg.cpp files/jpeg/jpeg_header.cpp files/jpeg/jpeg_scan.cpp files/jpeg/jpeg_block.cpp files/work_image.cpp ;;
     zpx) echo files/work_image.cpp ;;
     restore) echo ui/dialog.cpp ;;
     save) echo files/work_image.cpp files/open_save.cpp files/file_dialog.cpp ;;

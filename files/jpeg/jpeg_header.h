@@ -5,7 +5,7 @@
 #pragma once
 #include <cstdint>
 
-#include "files/jpeg_huffman.h"
+#include "files/jpeg/jpeg_huffman.h"
 #include "ui/dos.h"
 
 namespace lmr {

@@ -1,7 +1,7 @@
-#include "files/jpeg_progressive.h"
+#include "files/jpeg/jpeg_progressive.h"
 
 #include "data/jpeg_tables.h"
-#include "files/jpeg_bits.h"
+#include "files/jpeg/jpeg_bits.h"
 
 namespace lmr {
 

@@ -1,10 +1,10 @@
-#include "files/jpeg_store.h"
+#include "files/jpeg/jpeg_store.h"
 
 #include <cstring>
 
 #include "data/jpeg_tables.h"
-#include "files/jpeg_block.h"
-#include "files/jpeg_scan.h"
+#include "files/jpeg/jpeg_block.h"
+#include "files/jpeg/jpeg_scan.h"
 
 namespace lmr {
 

@@ -5,9 +5,9 @@
 // bit; end-of-band runs).
 #pragma once
 
-#include "files/jpeg_header.h"
-#include "files/jpeg_scan.h"
-#include "files/jpeg_store.h"
+#include "files/jpeg/jpeg_header.h"
+#include "files/jpeg/jpeg_scan.h"
+#include "files/jpeg/jpeg_store.h"
 
 namespace lmr {
 

@@ -5,8 +5,8 @@
 #pragma once
 #include <cstdint>
 
-#include "files/jpeg_header.h"
-#include "files/jpeg_huffman.h"
+#include "files/jpeg/jpeg_header.h"
+#include "files/jpeg/jpeg_huffman.h"
 #include "files/work_image.h"
 #include "ui/dos.h"
 #include "ui/state.h"

@@ -1,4 +1,4 @@
-#include "files/jpeg_huffman.h"
+#include "files/jpeg/jpeg_huffman.h"
 
 namespace lmr::jpeg {
 

@@ -1,9 +1,9 @@
-#include "files/jpeg_scan.h"
+#include "files/jpeg/jpeg_scan.h"
 
 #include <cstring>
 
-#include "files/jpeg_bits.h"
-#include "files/jpeg_block.h"
+#include "files/jpeg/jpeg_bits.h"
+#include "files/jpeg/jpeg_block.h"
 
 namespace lmr {
 

@@ -11,7 +11,7 @@
 #pragma once
 #include <cstdint>
 
-#include "files/jpeg_header.h"
+#include "files/jpeg/jpeg_header.h"
 #include "files/work_image.h"
 #include "ui/layout.h"
 #include "ui/state.h"

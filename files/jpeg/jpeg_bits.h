@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "files/jpeg_huffman.h"
+#include "files/jpeg/jpeg_huffman.h"
 
 namespace lmr::jpeg {
 

@@ -1,4 +1,4 @@
-#include "files/jpeg_header.h"
+#include "files/jpeg/jpeg_header.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "files/jpeg_block.h"
+#include "files/jpeg/jpeg_block.h"
 
 #include <bit>
 #include <cstring>
