@@ -10,8 +10,8 @@ bool Begin(State& s, EditPass& pass, uint16_t width, uint16_t height, int barRow
            int counterStart) {
   pass.bar = StartProgress(barRows / 16);
   pass.counter = counterStart;
-  OpenImageRows(s, pass.in, kBoxImage, s.image.width);
-  if (BeginNewImage(s, pass.out, width, height, kBoxPrevious)) return true;
+  OpenImageRows(s, pass.in, kWorkImageFile, s.image.width);
+  if (BeginNewImage(s, pass.out, width, height, kPreviousImageFile)) return true;
   CloseImageRows(s, pass.in);
   DrawStatus(s);  // the refusal took the bar and the zoom label with it
   return false;

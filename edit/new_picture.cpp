@@ -93,7 +93,7 @@ static_assert(HitsInside(kNewHits, kNewPlace.width, kNewPlace.height));
 // which has been told.
 bool WriteBlankRows(State& s, uint16_t width, uint16_t height) {
   NewImage image;
-  if (!BeginNewImage(s, image, width, height, kBoxImage)) return false;
+  if (!BeginNewImage(s, image, width, height, kWorkImageFile)) return false;
   uint8_t* const row = s.rowBuffer;
   for (int x = 0; x < width; ++x) {
     row[2 * x] = kBlankY;

@@ -190,7 +190,7 @@ void DrawDirectoryList(State& s, const FileDialogLists& l) {
 // Saves the screen beneath the window at its place and draws everything
 // but the lists' contents.
 void DrawDialog(State& s, const FileDialog& d) {
-  SaveScreen(s, 0, 0, kWidth, kHeight, kBoxScreen);
+  SaveScreen(s, 0, 0, kWidth, kHeight, kScreenSaveFile);
   DrawWindowChrome(s, kWidth, kHeight);
   DrawString(s, 100, 7, d.title, 0);
   DrawTextList(s, MakeTextList(kLabelItems));
@@ -465,7 +465,7 @@ void RunFileDialog(State& s, FileDialogMode mode, const char* title) {
   DrawDirectoryList(s, d.lists);
   DrawFileList(s, d.lists);
   RunLoop(s, d);
-  RestoreScreen(s, kBoxScreen);
+  RestoreScreen(s, kScreenSaveFile);
   UseMainFrame(s);
 }
 

@@ -86,7 +86,7 @@ bool BeginNewImage(State& s, NewImage& image, uint16_t width, uint16_t height,
     Refuse(s, kWidthMessage);
     return false;
   }
-  image.handle = s.dos->Create(Work(s, kBoxIncoming));
+  image.handle = s.dos->Create(Work(s, kIncomingFile));
   if (image.handle < 0) {
     image.failed = true;
     Refuse(s, kWorkDriveFull);
@@ -117,7 +117,7 @@ void Hold(State& s, NewImage& image, const uint8_t* bytes, uint32_t count) {
 
 void RecordSize(State& s, const NewImage& image) {
   WorkImage& w = s.image;
-  if (image.destination == kBoxPrevious) {
+  if (image.destination == kPreviousImageFile) {
     w.previousWidth = image.width;
     w.previousHeight = image.height;
     return;
@@ -147,12 +147,12 @@ bool CommitNewImage(State& s, NewImage& image) {
   image.handle = -1;
   if (!began) return false;  // Begin has already refused
   if (image.failed) {
-    dos.Delete(Work(s, kBoxIncoming));
+    dos.Delete(Work(s, kIncomingFile));
     Refuse(s, kWorkDriveFull);
     return false;
   }
-  if (!dos.ReplaceFile(Work(s, kBoxIncoming), Work(s, image.destination))) {
-    dos.Delete(Work(s, kBoxIncoming));
+  if (!dos.ReplaceFile(Work(s, kIncomingFile), Work(s, image.destination))) {
+    dos.Delete(Work(s, kIncomingFile));
     Refuse(s, kWorkDriveFull);
     return false;
   }
@@ -163,7 +163,7 @@ bool CommitNewImage(State& s, NewImage& image) {
 void AbandonNewImage(State& s, NewImage& image) {
   if (image.handle >= 0) {
     s.dos->Close(image.handle);
-    s.dos->Delete(Work(s, kBoxIncoming));
+    s.dos->Delete(Work(s, kIncomingFile));
   }
   image.handle = -1;
 }
@@ -258,7 +258,7 @@ void MakeZpxHeader(const WorkImage& image, uint8_t (&header)[kZpxHeaderSize]) {
 bool CopyWorkImageAsZpx(State& s, int to) {
   Dos& dos = *s.dos;
   ImageRows from;
-  if (!OpenImageRows(s, from, kBoxImage, s.image.width)) return false;
+  if (!OpenImageRows(s, from, kWorkImageFile, s.image.width)) return false;
   uint8_t header[kZpxHeaderSize];
   MakeZpxHeader(s.image, header);
   bool whole = dos.Write(to, header, kZpxHeaderSize) == kZpxHeaderSize;
@@ -324,10 +324,10 @@ void ReadZpx(State& s) {
 // scramble the pair, so it goes first.
 void SwapImages(State& s) {
   Dos& dos = *s.dos;
-  dos.Delete(Work(s, kBoxSwap));
-  dos.Rename(Work(s, kBoxImage), Work(s, kBoxSwap));
-  dos.Rename(Work(s, kBoxPrevious), Work(s, kBoxImage));
-  dos.Rename(Work(s, kBoxSwap), Work(s, kBoxPrevious));
+  dos.Delete(Work(s, kSwapFile));
+  dos.Rename(Work(s, kWorkImageFile), Work(s, kSwapFile));
+  dos.Rename(Work(s, kPreviousImageFile), Work(s, kWorkImageFile));
+  dos.Rename(Work(s, kSwapFile), Work(s, kPreviousImageFile));
   WorkImage& w = s.image;
   const uint16_t width = w.width, height = w.height;
   w.width = w.previousWidth;

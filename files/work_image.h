@@ -48,7 +48,7 @@ void EndProgress(State& s);
 inline constexpr uint16_t kImageWritePiece = 32768;
 struct NewImage {
   int handle = -1;
-  WorkFile destination = kBoxImage;  // or kBoxPrevious for an edit's result
+  WorkFile destination = kWorkImageFile;  // or kPreviousImageFile for an edit's result
   uint16_t width = 0;
   uint16_t height = 0;
   bool failed = false;  // a write fell short: the work drive is full
@@ -61,7 +61,7 @@ struct NewImage {
 // stops. The rows are bound for `destination`: the work image (a reader,
 // New) or the previous image (an edit).
 bool BeginNewImage(State& s, NewImage& image, uint16_t width, uint16_t height,
-                   WorkFile destination = kBoxImage);
+                   WorkFile destination = kWorkImageFile);
 // 2 * width bytes. Rows past the height are welcome (a JPEG's last MCU row);
 // nothing reads them.
 void WriteImageRow(State& s, NewImage& image, const uint8_t* row);

@@ -105,7 +105,7 @@ void SendPlane(Job& job) {
   const int pixels = rest < job.rasterWidth ? rest : job.rasterWidth;
 
   ImageRows rows;
-  OpenImageRows(s, rows, kBoxImage, s.image.width);
+  OpenImageRows(s, rows, kWorkImageFile, s.image.width);
   SeekImageRow(s, rows, static_cast<uint32_t>(job.top), static_cast<uint32_t>(job.left));
   for (int k = 0; k < lines && !job.stopped; ++k) {
     if (pixels > 0) {

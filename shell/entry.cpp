@@ -99,8 +99,8 @@ void Initialise(State& s) {
 void ExitCleanUp(State& s) {
   ClearAllPlanes(s);
   s.machine->ClearTextScreen();
-  for (int f = kBoxScreen; f <= kBoxPrevious; ++f) s.dos->Delete(s.workFiles[f]);
-  s.dos->Delete(s.workFiles[kBoxIncoming]);  // only there after a failed read
+  for (int f = kScreenSaveFile; f <= kPreviousImageFile; ++f) s.dos->Delete(s.workFiles[f]);
+  s.dos->Delete(s.workFiles[kIncomingFile]);  // only there after a failed read
   s.dos->SelectDrive(s.startupDir[0] - 'A');
   s.dos->ChangeDirectory(s.startupDir);
   LoadGreyPalette(s);

@@ -124,7 +124,7 @@ void DrawPullDown(State& s, MenuIndex menu) {
   const MenuTable& t = kMenuTables[menu];
   const int x = kMenuTitles[menu].boxX;
   const int height = BoxHeight(t);
-  SaveScreen(s, x, kMenuTop, kMenuWidth, height, kBoxScreen);
+  SaveScreen(s, x, kMenuTop, kMenuWidth, height, kScreenSaveFile);
   Fill(s, x, kMenuTop, kMenuWidth, height, kBackgroundColour);
   Outline(s, x, kMenuTop, kMenuWidth, height, 0);
   for (int i = 0; i < t.count; ++i) {
@@ -175,7 +175,7 @@ void RunMenu(State& s, MenuIndex menu) {
   UseMainFrame(s);
   LightTitle(s, menu, kLitColour);
   const int entry = PullDown(s, menu);
-  RestoreScreen(s, kBoxScreen);
+  RestoreScreen(s, kScreenSaveFile);
   if (entry != kNothingChosen) {
     const MenuCommand command = kMenuTables[menu].entries[entry].command;
     kCommands[static_cast<int>(command)].handler(s);

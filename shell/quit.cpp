@@ -36,13 +36,13 @@ void DrawQuitBox(State& s) {
 
 bool QuitConfirmation(State& s) {
   OpenDialogFrame(s, s.mainFrame.x + 100, s.mainFrame.y + 60, kQuitWidth, kQuitHeight);
-  SaveScreen(s, 0, 0, kQuitWidth, kQuitHeight, kBoxScreen);
+  SaveScreen(s, 0, 0, kQuitWidth, kQuitHeight, kScreenSaveFile);
   DrawQuitBox(s);
   ModalResult hit;
   do {
     hit = ModalWait(s, MakeHitList(kQuitHits));
   } while (hit.index == kNoHit);
-  RestoreScreen(s, kBoxScreen);
+  RestoreScreen(s, kScreenSaveFile);
   UseMainFrame(s);
   return hit.index == 0;
 }

@@ -101,7 +101,7 @@ bool WroteSaveFile(State& s, const SavedArea& a, const char* name) {
 
 // Only the screen-save files have a place in State.
 constexpr int kKeptScreens = std::extent_v<decltype(State::keptScreens)>;
-static_assert(kBoxScreen < kKeptScreens && kBoxMessage < kKeptScreens);
+static_assert(kScreenSaveFile < kKeptScreens && kMessageSaveFile < kKeptScreens);
 
 State::KeptScreen* KeptFor(State& s, WorkFile file) {
   return file >= 0 && file < kKeptScreens ? &s.keptScreens[file] : nullptr;
@@ -214,13 +214,13 @@ void MoveWindow(State& s) {
     DashedOutline(s, dx, dy, f.width, f.height);
   }
   DashedOutline(s, dx, dy, f.width, f.height);
-  RestoreScreen(s, kBoxScreen);
+  RestoreScreen(s, kScreenSaveFile);
   f.x = static_cast<int16_t>(f.x + dx);
   f.y = static_cast<int16_t>(f.y + dy);
 }
 
 void MessageBox(State& s, const TextList& message) {
-  SaveScreen(s, 45, 70, 230, 120, kBoxMessage);
+  SaveScreen(s, 45, 70, 230, 120, kMessageSaveFile);
   Fill(s, 45, 70, 230, 120, 12);
   Outline(s, 45, 70, 230, 120, 0);
   Outline(s, 46, 71, 228, 118, 0);
@@ -230,7 +230,7 @@ void MessageBox(State& s, const TextList& message) {
   DrawTextList(s, message);
   Beep(s);
   WaitForClick(s);
-  RestoreScreen(s, kBoxMessage);
+  RestoreScreen(s, kMessageSaveFile);
 }
 
 void Beep(State& s) {

@@ -12,12 +12,12 @@ void OpenDialog(State& s, const DialogPlace& place) {
 
 void ReopenDialog(State& s) {
   const WindowFrame& f = *s.frame;
-  SaveScreen(s, 0, 0, f.width, f.height, kBoxScreen);
+  SaveScreen(s, 0, 0, f.width, f.height, kScreenSaveFile);
   DrawWindowChrome(s, f.width, f.height);
 }
 
 void CloseDialog(State& s) {
-  RestoreScreen(s, kBoxScreen);
+  RestoreScreen(s, kScreenSaveFile);
   UseMainFrame(s);
 }
 

@@ -25,12 +25,12 @@ struct WindowFrame {
 };
 
 enum WorkFile : int {
-  kBoxScreen = 0,   // the screen beneath a menu or dialog
-  kBoxMessage = 1,  // the screen beneath a message box
-  kBoxImage = 2,    // the work image
-  kBoxPrevious = 3, // the previous image
-  kBoxSwap = 4,     // transient name inside the swap
-  kBoxIncoming = 5, // a picture being read, until it proves whole
+  kScreenSaveFile = 0,     // the screen beneath a menu or dialog
+  kMessageSaveFile = 1,    // the screen beneath a message box
+  kWorkImageFile = 2,      // the work image
+  kPreviousImageFile = 3,  // the previous image
+  kSwapFile = 4,           // transient name inside the swap
+  kIncomingFile = 5,       // a picture being read, until it proves whole
   kWorkFileCount = 6,
 };
 

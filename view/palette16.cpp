@@ -66,7 +66,7 @@ Sample SampleAt(const State& s, uint16_t column) {
 template <typename Use>
 void ScanSamples(State& s, Use use) {
   ImageRows file;
-  if (!OpenImageRows(s, file, kBoxImage, s.image.width)) return;
+  if (!OpenImageRows(s, file, kWorkImageFile, s.image.width)) return;
   const uint16_t rows = SampleCount(s.image.height);
   const uint16_t columns = SampleCount(file.readLength / 2);
   for (uint32_t i = 0; i < rows; ++i) {

@@ -60,7 +60,7 @@ uint16_t NeededBytes(const RowContext& row) {
 // is `step` pixels along.
 RowSource OpenSource(State& s, const RenderRequest& q, const RowContext& row) {
   RowSource src;
-  if (!OpenImageRows(s, src.rows, kBoxImage, s.image.width)) return src;
+  if (!OpenImageRows(s, src.rows, kWorkImageFile, s.image.width)) return src;
   src.reads = row.step;
   src.needed = NeededBytes(row);
   src.fileBytes = s.dos->Seek(src.rows.handle, 0, SeekFrom::kEnd);

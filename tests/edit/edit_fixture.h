@@ -41,8 +41,8 @@ class EditFixture : public files::WorkImageFixture {
   void Give(int width, int height, const Bytes& rows) {
     given = rows;
     older = Rows(kOlderWidth, kOlderHeight, 50);
-    dos.PutFile(s.workFiles[kBoxImage], rows);
-    dos.PutFile(s.workFiles[kBoxPrevious], older);
+    dos.PutFile(s.workFiles[kWorkImageFile], rows);
+    dos.PutFile(s.workFiles[kPreviousImageFile], older);
     s.image.width = static_cast<uint16_t>(width);
     s.image.height = static_cast<uint16_t>(height);
     s.image.rowLength = static_cast<uint16_t>(2 * width);
@@ -60,7 +60,7 @@ class EditFixture : public files::WorkImageFixture {
   // The edit completed: `expected` as the previous image at the picture's
   // size, the swap asked for and nothing else, the picture itself as it was.
   void ExpectDone(const Bytes& expected) {
-    EXPECT_EQ(WorkBytes(kBoxPrevious), expected);
+    EXPECT_EQ(WorkBytes(kPreviousImageFile), expected);
     EXPECT_EQ(s.image.previousWidth, s.image.width);
     EXPECT_EQ(s.image.previousHeight, s.image.height);
     EXPECT_EQ(s.appFlags, kPictureLoaded | kSwapPending);
@@ -72,7 +72,7 @@ class EditFixture : public files::WorkImageFixture {
   void ExpectRefused(int width, int height) {
     EXPECT_EQ(ShownBox(), ExpectedBox(kWorkDriveFull));
     EXPECT_FALSE(AnyFlag(s, kSwapPending));
-    EXPECT_EQ(WorkBytes(kBoxPrevious), older);
+    EXPECT_EQ(WorkBytes(kPreviousImageFile), older);
     EXPECT_EQ(s.image.width, width);
     EXPECT_EQ(s.image.height, height);
     EXPECT_EQ(s.image.previousWidth, kOlderWidth);
@@ -81,9 +81,9 @@ class EditFixture : public files::WorkImageFixture {
   }
 
   void ExpectClosedAndClean() {
-    EXPECT_EQ(WorkBytes(kBoxImage), given);
-    EXPECT_FALSE(dos.Exists(s.workFiles[kBoxIncoming]));
-    EXPECT_FALSE(dos.Exists(s.workFiles[kBoxSwap]));
+    EXPECT_EQ(WorkBytes(kWorkImageFile), given);
+    EXPECT_FALSE(dos.Exists(s.workFiles[kIncomingFile]));
+    EXPECT_FALSE(dos.Exists(s.workFiles[kSwapFile]));
     EXPECT_EQ(dos.OpenHandles(), 0);
   }
 

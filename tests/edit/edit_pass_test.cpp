@@ -80,7 +80,7 @@ TEST_F(EditPassTest, FullWorkDriveKeepsBothPicturesAndSaysSo) {
     SCOPED_TRACE(c.what);
     Give(c.width, c.height, Rows(c.width, c.height, 21));
     m.presses.clear();
-    dos.Limit(s.workFiles[kBoxIncoming], c.room);
+    dos.Limit(s.workFiles[kIncomingFile], c.room);
     QueueDismiss();
     c.run(s);
     ExpectRefused(c.width, c.height);

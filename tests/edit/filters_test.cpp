@@ -158,7 +158,7 @@ TEST_F(FiltersTest, CBytesComeThroughAndSharpenKeepsItsTwoOuterRowsAndColumns) {
     const Bytes in = Picture(Rough(c.width, c.height));
     Give(c.width, c.height, in);
     c.run(s);
-    const Bytes out = WorkBytes(kBoxPrevious);
+    const Bytes out = WorkBytes(kPreviousImageFile);
     ASSERT_EQ(out.size(), in.size());
     int changed = 0;
     for (int y = 0; y < c.height; ++y)

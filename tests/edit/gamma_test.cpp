@@ -74,8 +74,8 @@ class GammaTest : public test::files::WorkImageFixture {
         rows.push_back(kYs[x]);
         rows.push_back(kCs[r][x]);
       }
-    dos.PutFile(s.workFiles[kBoxImage], rows);
-    dos.PutFile(s.workFiles[kBoxPrevious], Bytes(10 * 2 * 5, 77));  // the Undo picture
+    dos.PutFile(s.workFiles[kWorkImageFile], rows);
+    dos.PutFile(s.workFiles[kPreviousImageFile], Bytes(10 * 2 * 5, 77));  // the Undo picture
     s.image.width = kWidth;
     s.image.height = kHeight;
     s.image.rowLength = 2 * kWidth;
@@ -189,15 +189,15 @@ TEST_F(GammaTest, AlternativePaletteIsNeverPreviewed) {
 }
 
 TEST_F(GammaTest, OkAtTheStraightLineStillWritesThePreviousImage) {
-  const Bytes current = WorkBytes(kBoxImage);
+  const Bytes current = WorkBytes(kWorkImageFile);
   QueueOk();
   Gamma(s);
   Bytes expected = current;
   expected[2 * 1] = 254;  // Y 255 of each row; 240 stays 240
   expected[2 * 1 + 8] = 254;
   expected[2 * 1 + 16] = 254;
-  EXPECT_EQ(WorkBytes(kBoxPrevious), expected);
-  EXPECT_EQ(WorkBytes(kBoxImage), current);
+  EXPECT_EQ(WorkBytes(kPreviousImageFile), expected);
+  EXPECT_EQ(WorkBytes(kWorkImageFile), current);
   EXPECT_TRUE(AnyFlag(s, kSwapPending));
   EXPECT_EQ(s.image.previousWidth, kWidth);
   EXPECT_EQ(s.image.previousHeight, kHeight);
@@ -237,7 +237,7 @@ TEST_F(GammaTest, DragThenOkWritesThePictureThroughTheKnobsCurve) {
         expected.push_back(c.ys[x]);
         expected.push_back(kCs[r][x]);
       }
-    EXPECT_EQ(WorkBytes(kBoxPrevious), expected);
+    EXPECT_EQ(WorkBytes(kPreviousImageFile), expected);
     EXPECT_TRUE(AnyFlag(s, kSwapPending));
     EXPECT_TRUE(Same(Hardware(), kGreyPalette));
   }
@@ -259,14 +259,14 @@ TEST_F(GammaTest, CancelAndCloseBoxLeaveEverythingAndRestoreThePalette) {
     SCOPED_TRACE(c.name);
     s.displayMode = c.displayMode;
     RestoreDisplayPalette(s);
-    const Bytes current = WorkBytes(kBoxImage), previous = WorkBytes(kBoxPrevious);
+    const Bytes current = WorkBytes(kWorkImageFile), previous = WorkBytes(kPreviousImageFile);
     const test::Screen screen = m.Snap();
     const uint16_t flags = s.appFlags;
     QueueKnobDrag({-16});
     QueueDialogClick(c.x, c.y);
     Gamma(s);
-    EXPECT_EQ(WorkBytes(kBoxImage), current);
-    EXPECT_EQ(WorkBytes(kBoxPrevious), previous);
+    EXPECT_EQ(WorkBytes(kWorkImageFile), current);
+    EXPECT_EQ(WorkBytes(kPreviousImageFile), previous);
     EXPECT_EQ(s.appFlags, flags);
     EXPECT_EQ(s.image.previousWidth, 10);
     EXPECT_EQ(s.image.previousHeight, 5);
@@ -308,7 +308,7 @@ TEST_F(GammaTest, DrawsTheDialogAsTabled) {
 }
 
 TEST_F(GammaTest, FullWorkDriveLosesNothing) {
-  const Bytes current = WorkBytes(kBoxImage), previous = WorkBytes(kBoxPrevious);
+  const Bytes current = WorkBytes(kWorkImageFile), previous = WorkBytes(kPreviousImageFile);
   dos.Limit("A:\\BOX00006", 10);
   QueueKnobDrag({-8});
   QueueOk();
@@ -317,8 +317,8 @@ TEST_F(GammaTest, FullWorkDriveLosesNothing) {
   // The message box opens over the dialog, placed by the dialog's frame.
   EXPECT_EQ(m.buzzerOns, 1);
   EXPECT_EQ(AtLastPress(104 + 45 + 8, 60 + 70 + 8), 12);
-  EXPECT_EQ(WorkBytes(kBoxImage), current);
-  EXPECT_EQ(WorkBytes(kBoxPrevious), previous);
+  EXPECT_EQ(WorkBytes(kWorkImageFile), current);
+  EXPECT_EQ(WorkBytes(kPreviousImageFile), previous);
   EXPECT_FALSE(AnyFlag(s, kSwapPending));
   EXPECT_EQ(s.image.previousWidth, 10);
   EXPECT_EQ(s.image.previousHeight, 5);

@@ -94,13 +94,13 @@ TEST_F(MirrorFlipTest, EachTwiceGivesTheFileBackForOddAndEvenWidths) {
     const Bytes rows = Rows(c.width, c.height, 3);
     Give(c.width, c.height, rows);
     c.run(s);
-    const Bytes once = WorkBytes(kBoxPrevious);
+    const Bytes once = WorkBytes(kPreviousImageFile);
     EXPECT_NE(once, rows) << "once changes it";
     Swap();
     c.run(s);
     Swap();
-    EXPECT_EQ(WorkBytes(kBoxImage), rows);
-    EXPECT_EQ(WorkBytes(kBoxPrevious), once);
+    EXPECT_EQ(WorkBytes(kWorkImageFile), rows);
+    EXPECT_EQ(WorkBytes(kPreviousImageFile), once);
     EXPECT_EQ(s.image.width, c.width);
     EXPECT_EQ(s.image.height, c.height);
   }
@@ -112,8 +112,8 @@ TEST_F(MirrorFlipTest, UndoOnlyAsksForTheSwap) {
   Undo(s);
   EXPECT_EQ(s.appFlags, kPictureLoaded | kSwapPending);
   EXPECT_EQ(dos.FileNames(), names);
-  EXPECT_EQ(WorkBytes(kBoxImage), given);
-  EXPECT_EQ(WorkBytes(kBoxPrevious), older);
+  EXPECT_EQ(WorkBytes(kWorkImageFile), given);
+  EXPECT_EQ(WorkBytes(kPreviousImageFile), older);
   EXPECT_EQ(s.image.previousWidth, test::edit::kOlderWidth);
   EXPECT_EQ(s.image.previousHeight, test::edit::kOlderHeight);
   EXPECT_EQ(dos.OpenHandles(), 0);
@@ -126,14 +126,14 @@ TEST_F(MirrorFlipTest, MirrorThenUndoTwiceShowsTheMirroredPictureAgain) {
   Give(3, 2, rows);
   Mirror(s);
   Swap();
-  const Bytes mirrored = WorkBytes(kBoxImage);
+  const Bytes mirrored = WorkBytes(kWorkImageFile);
   Undo(s);
   Swap();
-  EXPECT_EQ(WorkBytes(kBoxImage), rows);
+  EXPECT_EQ(WorkBytes(kWorkImageFile), rows);
   Undo(s);
   Swap();
-  EXPECT_EQ(WorkBytes(kBoxImage), mirrored);
-  EXPECT_EQ(WorkBytes(kBoxPrevious), rows);
+  EXPECT_EQ(WorkBytes(kWorkImageFile), mirrored);
+  EXPECT_EQ(WorkBytes(kPreviousImageFile), rows);
 }
 
 }  // namespace

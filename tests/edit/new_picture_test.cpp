@@ -47,15 +47,15 @@ class NewPictureTest : public test::edit::SizeFixture {
   }
 
   void ExpectBlank(int width, int height) {
-    EXPECT_TRUE(WorkBytes(kBoxImage) == White(width, height));
+    EXPECT_TRUE(WorkBytes(kWorkImageFile) == White(width, height));
     EXPECT_EQ(s.image.width, width);
     EXPECT_EQ(s.image.height, height);
     EXPECT_EQ(s.image.rowLength, 2 * width);
     EXPECT_EQ(s.image.previousWidth, width);
     EXPECT_EQ(s.image.previousHeight, height);
     EXPECT_TRUE(AnyFlag(s, kFileChosen));
-    EXPECT_EQ(WorkBytes(kBoxPrevious), older) << "the previous image is not touched";
-    EXPECT_FALSE(dos.Exists(s.workFiles[kBoxIncoming]));
+    EXPECT_EQ(WorkBytes(kPreviousImageFile), older) << "the previous image is not touched";
+    EXPECT_FALSE(dos.Exists(s.workFiles[kIncomingFile]));
     EXPECT_EQ(dos.OpenHandles(), 0);
   }
   // The picture, its file and every size as given; FileChosen clear.
@@ -66,7 +66,7 @@ class NewPictureTest : public test::edit::SizeFixture {
     EXPECT_EQ(s.image.rowLength, 24);
     EXPECT_EQ(s.image.previousWidth, kOlderWidth);
     EXPECT_EQ(s.image.previousHeight, kOlderHeight);
-    EXPECT_EQ(WorkBytes(kBoxPrevious), older);
+    EXPECT_EQ(WorkBytes(kPreviousImageFile), older);
     ExpectClosedAndClean();
   }
 };
@@ -76,7 +76,7 @@ TEST_F(NewPictureTest, OkAtOnceMakes640By480White) {
   ClickAt(kOkAt);
   NewPicture(s);
   ExpectBlank(640, 480);
-  EXPECT_EQ(WorkBytes(kBoxImage).size(), 1280u * 480u);
+  EXPECT_EQ(WorkBytes(kWorkImageFile).size(), 1280u * 480u);
   EXPECT_TRUE(m.Snap() == screen) << "the screen beneath the dialog is back";
   EXPECT_EQ(s.frame, &s.mainFrame);
 }
@@ -150,7 +150,7 @@ TEST_F(NewPictureTest, WidthOf1000IsRefusedWithTheWidthMessage) {
   NewPicture(s);
   EXPECT_EQ(BoxShown(), BoxOf(kWidthMessage));
   EXPECT_EQ(m.buzzerOns, 1);
-  EXPECT_EQ(WorkBytes(kBoxImage), given);
+  EXPECT_EQ(WorkBytes(kWorkImageFile), given);
   ExpectUnchanged();
 }
 
@@ -171,7 +171,7 @@ TEST_F(NewPictureTest, FullWorkDriveKeepsThePictureAndItsSizes) {
     SCOPED_TRACE(c.what);
     Give(12, 9, Rows(12, 9, 3));
     Fill(s, kStatusX, kStatusY, kStatusWidth, kStatusHeight, 5);
-    dos.Limit(s.workFiles[kBoxIncoming], c.room);
+    dos.Limit(s.workFiles[kIncomingFile], c.room);
     dos.refuseCreate = c.refuseCreate;
     ClickAt(kOkAt);
     QueueDismiss();
@@ -211,7 +211,7 @@ TEST_F(NewFromMenuTest, ShowsTheNewPictureAtOneToOneWithUndoDisabled) {
   TypeInto(kHeightAt, "50");
   ClickAt(kOkAt);
   FileMenu(s);
-  EXPECT_TRUE(WorkBytes(kBoxImage) == White(100, 50));
+  EXPECT_TRUE(WorkBytes(kWorkImageFile) == White(100, 50));
   EXPECT_EQ(s.image.width, 100);
   EXPECT_EQ(s.image.previousHeight, 50);
   EXPECT_FALSE(UndoEnabled());

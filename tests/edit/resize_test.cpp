@@ -78,7 +78,7 @@ TEST_F(ResampleTest, WorkedCases) {
     SCOPED_TRACE(c.what);
     Give(c.width, c.height, Pairs(c.in));
     ResamplePicture(s, static_cast<uint16_t>(c.newWidth), static_cast<uint16_t>(c.newHeight));
-    EXPECT_EQ(WorkBytes(kBoxPrevious), Pairs(c.out));
+    EXPECT_EQ(WorkBytes(kPreviousImageFile), Pairs(c.out));
   }
 }
 
@@ -111,13 +111,13 @@ TEST_F(ResampleTest, EverySizeMatchesThePlainArithmetic) {
     const Bytes picture = Rows(c.width, c.height, 11);
     Give(c.width, c.height, picture);
     ResamplePicture(s, static_cast<uint16_t>(c.newWidth), static_cast<uint16_t>(c.newHeight));
-    EXPECT_TRUE(WorkBytes(kBoxPrevious) ==
+    EXPECT_TRUE(WorkBytes(kPreviousImageFile) ==
                 Resampled(picture, c.width, c.height, c.newWidth, c.newHeight));
     EXPECT_EQ(s.image.previousWidth, c.newWidth);
     EXPECT_EQ(s.image.previousHeight, c.newHeight);
     EXPECT_EQ(s.image.width, c.width);
     EXPECT_TRUE(AnyFlag(s, kSwapPending));
-    EXPECT_EQ(WorkBytes(kBoxImage), picture);
+    EXPECT_EQ(WorkBytes(kWorkImageFile), picture);
     EXPECT_EQ(dos.OpenHandles(), 0);
   }
 }
@@ -131,7 +131,7 @@ TEST_F(ResampleTest, RowsPastTheHeightAreNeverTaken) {
   file.insert(file.end(), extra.begin(), extra.end());
   Give(5, 3, file);
   ResamplePicture(s, 4, 3);
-  EXPECT_EQ(WorkBytes(kBoxPrevious), Resampled(picture, 5, 3, 4, 3));
+  EXPECT_EQ(WorkBytes(kPreviousImageFile), Resampled(picture, 5, 3, 4, 3));
 }
 
 TEST_F(ResampleTest, SizesOutsideThePictureDoNothing) {
@@ -143,7 +143,7 @@ TEST_F(ResampleTest, SizesOutsideThePictureDoNothing) {
     Give(5, 3, Rows(5, 3, 1));
     ResamplePicture(s, c.width, c.height);
     EXPECT_EQ(s.appFlags, kPictureLoaded);
-    EXPECT_EQ(WorkBytes(kBoxPrevious), older);
+    EXPECT_EQ(WorkBytes(kPreviousImageFile), older);
   }
 }
 
@@ -173,7 +173,7 @@ TEST_F(ResampleTest, UndoBringsBackTheLargerPicture) {
   EXPECT_EQ(s.image.rowLength, 24);
   EXPECT_EQ(s.image.previousWidth, 5);
   EXPECT_EQ(s.image.previousHeight, 4);
-  EXPECT_EQ(WorkBytes(kBoxImage), picture);
+  EXPECT_EQ(WorkBytes(kWorkImageFile), picture);
 }
 
 TEST_F(ResampleTest, FullWorkDriveLosesNothing) {
@@ -185,7 +185,7 @@ TEST_F(ResampleTest, FullWorkDriveLosesNothing) {
     SCOPED_TRACE(c.room);
     Give(10, 8, Rows(10, 8, 9));
     s.view.originColumn = 3;
-    dos.Limit(s.workFiles[kBoxIncoming], c.room);
+    dos.Limit(s.workFiles[kIncomingFile], c.room);
     QueueDismiss();
     ResamplePicture(s, 7, 6);
     ExpectRefused(10, 8);
@@ -236,11 +236,11 @@ class ReductionTest : public test::edit::SizeFixture {
   void ExpectResult(int width, int height) {
     if (width == 0) {
       EXPECT_EQ(s.appFlags, kPictureLoaded);
-      EXPECT_EQ(WorkBytes(kBoxPrevious), older);
+      EXPECT_EQ(WorkBytes(kPreviousImageFile), older);
       EXPECT_EQ(s.image.previousWidth, test::edit::kOlderWidth);
       return;
     }
-    EXPECT_EQ(WorkBytes(kBoxPrevious), Resampled(given, s.image.width, s.image.height, width, height));
+    EXPECT_EQ(WorkBytes(kPreviousImageFile), Resampled(given, s.image.width, s.image.height, width, height));
     EXPECT_EQ(s.image.previousWidth, width);
     EXPECT_EQ(s.image.previousHeight, height);
     EXPECT_TRUE(AnyFlag(s, kSwapPending));
@@ -363,7 +363,7 @@ TEST_F(ReductionTest, TitleBarMoveKeepsTheTypedSizes) {
 
 TEST_F(ReductionTest, FullWorkDriveIsToldOverTheDialog) {
   Give(40, 20, Rows(40, 20, 7));
-  dos.Limit(s.workFiles[kBoxIncoming], 100);
+  dos.Limit(s.workFiles[kIncomingFile], 100);
   TypeWidth("30");
   ClickAt(kOkAt);
   QueueDismiss();
@@ -419,7 +419,7 @@ TEST_F(CanvasTest, CutsAndAddsAboutTheAnchor) {
     Give(c.width, c.height, picture);
     ResizeCanvas(s, static_cast<uint16_t>(c.newWidth), static_cast<uint16_t>(c.newHeight),
                  c.anchor);
-    EXPECT_EQ(WorkBytes(kBoxPrevious),
+    EXPECT_EQ(WorkBytes(kPreviousImageFile),
               Placed(picture, c.width, c.height, c.newWidth, c.newHeight, c.dx, c.dy));
     EXPECT_EQ(s.image.previousWidth, c.newWidth);
     EXPECT_EQ(s.image.previousHeight, c.newHeight);
@@ -434,17 +434,17 @@ TEST_F(CanvasTest, WidthOf1000IsRefusedAnd999Made) {
   ResizeCanvas(s, 1000, 3, kMiddleAnchor);
   EXPECT_EQ(m.presses.size(), 1u);
   EXPECT_EQ(s.appFlags, kPictureLoaded);
-  EXPECT_EQ(WorkBytes(kBoxPrevious), older);
+  EXPECT_EQ(WorkBytes(kPreviousImageFile), older);
   EXPECT_EQ(s.image.previousWidth, test::edit::kOlderWidth);
   ExpectClosedAndClean();
   ResizeCanvas(s, 999, 2, kMiddleAnchor);
-  EXPECT_EQ(WorkBytes(kBoxPrevious), Placed(given, 4, 3, 999, 2, -497, 0));
+  EXPECT_EQ(WorkBytes(kPreviousImageFile), Placed(given, 4, 3, 999, 2, -497, 0));
 }
 
 TEST_F(CanvasTest, FullWorkDriveLosesNothing) {
   Give(6, 5, Rows(6, 5, 4));
   s.view.originRow = 2;
-  dos.Limit(s.workFiles[kBoxIncoming], 30);
+  dos.Limit(s.workFiles[kIncomingFile], 30);
   QueueDismiss();
   ResizeCanvas(s, 9, 9, kMiddleAnchor);
   ExpectRefused(6, 5);
@@ -503,7 +503,7 @@ TEST_F(CanvasDialogTest, TheCellClickedIsTheAnchor) {
     Click(kOkAt[0], kOkAt[1]);
     CanvasSize(s);
     ExpectChosen(c.v < 0 ? 1 : c.v, c.h < 0 ? 1 : c.h);
-    EXPECT_EQ(WorkBytes(kBoxPrevious), Placed(picture, 5, 6, 8, 3, c.dx, c.dy));
+    EXPECT_EQ(WorkBytes(kPreviousImageFile), Placed(picture, 5, 6, 8, 3, c.dx, c.dy));
     EXPECT_EQ(s.image.previousWidth, 8);
     EXPECT_EQ(s.image.previousHeight, 3);
     EXPECT_EQ(s.frame, &s.mainFrame);
@@ -527,7 +527,7 @@ TEST_F(CanvasDialogTest, EachOpeningStartsAtTheSizeAndTheMiddle) {
   CanvasSize(s);
   ExpectChosen(1, 1);
   EXPECT_EQ(Field(110, 130), FieldWith("   5"));
-  EXPECT_EQ(WorkBytes(kBoxPrevious), Placed(picture, 5, 6, 5, 8, 0, -1));
+  EXPECT_EQ(WorkBytes(kPreviousImageFile), Placed(picture, 5, 6, 5, 8, 0, -1));
 }
 
 TEST_F(CanvasDialogTest, OkWithoutChangesMakesTheSamePictureAnew) {
@@ -558,7 +558,7 @@ TEST_F(CanvasDialogTest, ZeroOrCloseBoxChangesNothing) {
     Click(c.x, c.y);
     CanvasSize(s);
     EXPECT_EQ(s.appFlags, kPictureLoaded);
-    EXPECT_EQ(WorkBytes(kBoxPrevious), older);
+    EXPECT_EQ(WorkBytes(kPreviousImageFile), older);
     EXPECT_TRUE(m.Snap() == screen);
   }
 }
@@ -576,7 +576,7 @@ TEST_F(CanvasDialogTest, TypedWidthOf1000IsRefusedWithTheWidthMessage) {
   EXPECT_EQ(s.appFlags, kPictureLoaded);
   EXPECT_EQ(s.image.previousWidth, test::edit::kOlderWidth);
   ExpectClosedAndClean();
-  EXPECT_EQ(WorkBytes(kBoxPrevious), older);
+  EXPECT_EQ(WorkBytes(kPreviousImageFile), older);
   EXPECT_TRUE(m.Snap() == screen);
 }
 

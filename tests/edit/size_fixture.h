@@ -64,7 +64,7 @@ class SizeFixture : public EditFixture {
   // As ExpectRefused, the box being one over the dialog.
   void ExpectKept(int width, int height) {
     EXPECT_FALSE(AnyFlag(s, kSwapPending));
-    EXPECT_EQ(WorkBytes(kBoxPrevious), older);
+    EXPECT_EQ(WorkBytes(kPreviousImageFile), older);
     EXPECT_EQ(s.image.width, width);
     EXPECT_EQ(s.image.height, height);
     EXPECT_EQ(s.image.previousWidth, kOlderWidth);

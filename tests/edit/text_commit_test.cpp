@@ -99,7 +99,7 @@ TEST_F(TextCommitTest, GlyphPixelsInsideThePictureTakeTheTextColour) {
     Give(c.width, c.height, Rows(c.width, c.height, 60));
     Float(c.column, c.row, c.colour);
     CommitText(s);
-    EXPECT_EQ(WorkBytes(kBoxPrevious), Expected(c.width, c.height, c.colour));
+    EXPECT_EQ(WorkBytes(kPreviousImageFile), Expected(c.width, c.height, c.colour));
     EXPECT_EQ(s.image.previousWidth, c.width);
     EXPECT_EQ(s.image.previousHeight, c.height);
     EXPECT_EQ(s.appFlags, kPictureLoaded | kSwapPending) << "placing over, the swap asked for";
@@ -113,7 +113,7 @@ TEST_F(TextCommitTest, GlyphRow15IsNeverWritten) {
   Give(16, 20, Rows(16, 20, 70));
   Float(0, 2, {0, 0, 0});
   CommitText(s);
-  const Bytes result = WorkBytes(kBoxPrevious);
+  const Bytes result = WorkBytes(kPreviousImageFile);
   ASSERT_EQ(result.size(), given.size());
   const int row15 = 2 + 15;
   EXPECT_TRUE(std::equal(result.begin() + 32 * row15, result.begin() + 32 * (row15 + 1),
@@ -152,7 +152,7 @@ TEST_F(TextCommitTest, AFullWorkDriveSaysSoAndKeepsBothPictures) {
     Give(c.width, c.height, Rows(c.width, c.height, 90));
     Float(3, 2, {200, 40, 90});
     m.presses.clear();
-    dos.Limit(s.workFiles[kBoxIncoming], c.room);
+    dos.Limit(s.workFiles[kIncomingFile], c.room);
     QueueDismiss();
     CommitText(s);
     ExpectRefused(c.width, c.height);

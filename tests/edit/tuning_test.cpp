@@ -150,11 +150,11 @@ class TuningTest : public ::testing::Test {
     LoadPalette(s, kGreyPalette);
     std::memcpy(s.colour.palette, kPicturePalette, sizeof(Palette));
     GivePicture(5, 3);
-    dos.PutFile(s.workFiles[kBoxPrevious], Bytes{1, 2, 3, 4});
+    dos.PutFile(s.workFiles[kPreviousImageFile], Bytes{1, 2, 3, 4});
   }
   void GivePicture(int width, int height) {
     picture = Rows(width, height, 11);
-    dos.PutFile(s.workFiles[kBoxImage], picture);
+    dos.PutFile(s.workFiles[kWorkImageFile], picture);
     s.image.width = static_cast<uint16_t>(width);
     s.image.height = static_cast<uint16_t>(height);
     s.image.rowLength = static_cast<uint16_t>(2 * width);
@@ -194,7 +194,7 @@ class TuningTest : public ::testing::Test {
   std::map<std::string, Bytes> Files() const {
     std::map<std::string, Bytes> out;
     for (const std::string& name : dos.FileNames())
-      if (name != s.workFiles[kBoxScreen]) out[name] = dos.FileBytes(name);
+      if (name != s.workFiles[kScreenSaveFile]) out[name] = dos.FileBytes(name);
     return out;
   }
   int PressedPixel(size_t press, int x, int y) const {
@@ -368,8 +368,8 @@ TEST_F(TuningTest, OkWithEverythingAt128WritesTheSamePictureAndSwaps) {
   const Screen screen = m.Snap();
   QueueOk();
   Run();
-  EXPECT_EQ(dos.FileBytes(s.workFiles[kBoxPrevious]), picture);
-  EXPECT_EQ(dos.FileBytes(s.workFiles[kBoxImage]), picture);
+  EXPECT_EQ(dos.FileBytes(s.workFiles[kPreviousImageFile]), picture);
+  EXPECT_EQ(dos.FileBytes(s.workFiles[kWorkImageFile]), picture);
   EXPECT_TRUE(AnyFlag(s, kSwapPending));
   EXPECT_EQ(s.image.previousWidth, 5);
   EXPECT_EQ(s.image.previousHeight, 3);
@@ -383,7 +383,7 @@ TEST_F(TuningTest, OkWithEverythingAt128WritesTheSamePictureAndSwaps) {
 TEST_F(TuningTest, OkAppliesTheSettingsToEveryPixel) {
   GivePicture(7, 20);
   for (size_t i = 1; i < picture.size(); i += 2) picture[i] = static_cast<uint8_t>(i * 37);
-  dos.PutFile(s.workFiles[kBoxImage], picture);
+  dos.PutFile(s.workFiles[kWorkImageFile], picture);
   QueueDrag(200, 80, -40);
   QueueClick(250, 50);
   QueueClick(250, 110);
@@ -395,8 +395,8 @@ TEST_F(TuningTest, OkAppliesTheSettingsToEveryPixel) {
     const double c = std::floor(static_cast<int8_t>(expected[i + 1]) * 257 / 256.0);
     expected[i + 1] = static_cast<uint8_t>(static_cast<int>(c < -128 ? -127 : (c > 127 ? 127 : c)));
   }
-  EXPECT_EQ(dos.FileBytes(s.workFiles[kBoxPrevious]), expected);
-  EXPECT_EQ(dos.FileBytes(s.workFiles[kBoxImage]), picture);
+  EXPECT_EQ(dos.FileBytes(s.workFiles[kPreviousImageFile]), expected);
+  EXPECT_EQ(dos.FileBytes(s.workFiles[kWorkImageFile]), picture);
   EXPECT_TRUE(AnyFlag(s, kSwapPending));
   EXPECT_EQ(s.image.previousWidth, 7);
   EXPECT_EQ(s.image.previousHeight, 20);

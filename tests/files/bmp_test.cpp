@@ -379,7 +379,7 @@ TEST(BmpReaderFailureTest, WorkDriveFullOrFileEndingEarlyKeepsThePicture) {
     s.machine = &m;
     s.dos = &dos;
     const std::string old = "an older picture";
-    dos.PutFile(s.workFiles[kBoxImage], old);
+    dos.PutFile(s.workFiles[kWorkImageFile], old);
     s.image.width = 8;
     s.image.height = 1;
     dos.PutFile("C:\\PIC.BMP", ThreeRowsOf999());
@@ -392,10 +392,10 @@ TEST(BmpReaderFailureTest, WorkDriveFullOrFileEndingEarlyKeepsThePicture) {
     ReadBmp(s);
     ASSERT_EQ(m.boxes.size(), 1u);
     EXPECT_EQ(test::MessageName(m.boxes[0]), c.shown);
-    EXPECT_EQ(dos.FileBytes(s.workFiles[kBoxImage]), Bytes(old.begin(), old.end()));
+    EXPECT_EQ(dos.FileBytes(s.workFiles[kWorkImageFile]), Bytes(old.begin(), old.end()));
     EXPECT_EQ(s.image.width, 8);
     EXPECT_EQ(s.appFlags & kFileChosen, 0);
-    EXPECT_FALSE(dos.Exists(s.workFiles[kBoxIncoming]));
+    EXPECT_FALSE(dos.Exists(s.workFiles[kIncomingFile]));
     EXPECT_EQ(dos.OpenHandles(), 0);
   }
 }

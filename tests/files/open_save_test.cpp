@@ -53,7 +53,7 @@ class OpenSaveTest : public files::WorkImageFixture {
 
   // The picture GivePicture made, with its sizes and its colour table.
   void ExpectPictureKept() {
-    EXPECT_EQ(WorkBytes(kBoxImage), Rows(4, 3, 1));
+    EXPECT_EQ(WorkBytes(kWorkImageFile), Rows(4, 3, 1));
     EXPECT_EQ(s.image.width, 4);
     EXPECT_EQ(s.image.height, 3);
     EXPECT_EQ(s.image.previousWidth, 31);
@@ -72,7 +72,7 @@ TEST_F(OpenSaveTest, OpenLoadsATypedZpxAndRecordsItsSizeAsThePrevious) {
   TypeInDialog("CAT.ZPX");
   Open(s);
   EXPECT_TRUE(FileChosen()) << "the File menu runs Reset view on it";
-  EXPECT_EQ(WorkBytes(kBoxImage), Rows(5, 3, 80));
+  EXPECT_EQ(WorkBytes(kWorkImageFile), Rows(5, 3, 80));
   EXPECT_EQ(s.image.width, 5);
   EXPECT_EQ(s.image.height, 3);
   EXPECT_EQ(s.image.previousWidth, 5);
@@ -87,7 +87,7 @@ TEST_F(OpenSaveTest, OpenTakesTheListsPaddedName) {
   Open(s);
   EXPECT_STREQ(s.image.chosenFileName, "DOG     .ZPX");
   EXPECT_TRUE(FileChosen());
-  EXPECT_EQ(WorkBytes(kBoxImage), Rows(2, 6, 20));
+  EXPECT_EQ(WorkBytes(kWorkImageFile), Rows(2, 6, 20));
   EXPECT_EQ(s.image.previousWidth, 2);
   EXPECT_EQ(s.image.previousHeight, 6);
 }

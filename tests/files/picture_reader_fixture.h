@@ -140,7 +140,7 @@ class PictureReaderTest : public ::testing::Test {
   PictureReaderTest() {
     s.machine = &m;
     s.dos = &dos;
-    dos.PutFile(s.workFiles[kBoxImage], kOldRows);
+    dos.PutFile(s.workFiles[kWorkImageFile], kOldRows);
     s.image.width = 7;
     s.image.height = 1;
     s.image.rowLength = 14;
@@ -168,7 +168,7 @@ class PictureReaderTest : public ::testing::Test {
     return names;
   }
 
-  Bytes WorkRows() const { return dos.FileBytes(s.workFiles[kBoxImage]); }
+  Bytes WorkRows() const { return dos.FileBytes(s.workFiles[kWorkImageFile]); }
 
   void ExpectOldPictureKept() {
     EXPECT_EQ(WorkRows(), Bytes(kOldRows.begin(), kOldRows.end()));
@@ -178,7 +178,7 @@ class PictureReaderTest : public ::testing::Test {
     EXPECT_EQ(s.image.previousWidth, 9);
     EXPECT_EQ(s.image.previousHeight, 4);
     EXPECT_EQ(s.appFlags & kFileChosen, 0) << "a refusal clears FileChosen";
-    EXPECT_FALSE(dos.Exists(s.workFiles[kBoxIncoming])) << "no half-read picture is left";
+    EXPECT_FALSE(dos.Exists(s.workFiles[kIncomingFile])) << "no half-read picture is left";
     EXPECT_EQ(dos.OpenHandles(), 0);
   }
 
@@ -189,7 +189,7 @@ class PictureReaderTest : public ::testing::Test {
     EXPECT_EQ(s.image.rowLength, 2 * width);
     EXPECT_EQ(s.image.previousWidth, 9) << "Open, not the reader, records the previous size";
     EXPECT_NE(s.appFlags & kFileChosen, 0);
-    EXPECT_FALSE(dos.Exists(s.workFiles[kBoxIncoming]));
+    EXPECT_FALSE(dos.Exists(s.workFiles[kIncomingFile]));
     EXPECT_EQ(dos.OpenHandles(), 0);
     EXPECT_TRUE(m.mouse.empty()) << "fewer boxes than expected";
   }

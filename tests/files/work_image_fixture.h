@@ -95,7 +95,7 @@ class WorkImageFixture : public ::testing::Test {
 
   // A picture already in place: its rows in the work image file.
   void GivePicture(int width, int height, int seed) {
-    dos.PutFile(s.workFiles[kBoxImage], Rows(width, height, seed));
+    dos.PutFile(s.workFiles[kWorkImageFile], Rows(width, height, seed));
     s.image.width = static_cast<uint16_t>(width);
     s.image.height = static_cast<uint16_t>(height);
     s.image.rowLength = static_cast<uint16_t>(2 * width);

@@ -130,7 +130,7 @@ TEST_F(WorkImageTest, RowsWrittenTogetherEqualRowsWrittenOneByOne) {
     ASSERT_TRUE(BeginNewImage(s, image, c.width, static_cast<uint16_t>(c.rows)));
     WriteImageRows(s, image, rows.data(), c.rows);
     ASSERT_TRUE(CommitNewImage(s, image));
-    EXPECT_EQ(WorkBytes(kBoxImage), rows) << c.width << " x " << c.rows;
+    EXPECT_EQ(WorkBytes(kWorkImageFile), rows) << c.width << " x " << c.rows;
   }
 }
 
@@ -142,30 +142,30 @@ TEST_F(WorkImageTest, CommittedRowsReplaceTheWorkImageAndTheIncomingFileGoes) {
   const Bytes rows = Rows(5, 3, 90);  // one row past the height, as a JPEG writes
   for (int r = 0; r < 3; ++r) WriteImageRow(s, image, rows.data() + 10 * r);
   EXPECT_EQ(s.image.width, 4) << "nothing changes before the commit";
-  EXPECT_EQ(WorkBytes(kBoxImage), Rows(4, 3, 1));
+  EXPECT_EQ(WorkBytes(kWorkImageFile), Rows(4, 3, 1));
   ASSERT_TRUE(CommitNewImage(s, image));
-  EXPECT_EQ(WorkBytes(kBoxImage), rows);
+  EXPECT_EQ(WorkBytes(kWorkImageFile), rows);
   EXPECT_EQ(s.image.width, 5);
   EXPECT_EQ(s.image.height, 2);
   EXPECT_EQ(s.image.rowLength, 10);
   EXPECT_EQ(s.image.previousWidth, 31) << "the caller records the previous size";
   EXPECT_TRUE(FileChosen());
-  EXPECT_FALSE(dos.Exists(s.workFiles[kBoxIncoming]));
-  EXPECT_FALSE(dos.Exists(s.workFiles[kBoxSwap]));
+  EXPECT_FALSE(dos.Exists(s.workFiles[kIncomingFile]));
+  EXPECT_FALSE(dos.Exists(s.workFiles[kSwapFile]));
   EXPECT_EQ(dos.OpenHandles(), 0);
   EXPECT_TRUE(m.presses.empty()) << "no message";
 }
 
 // What a refusal must leave: the picture, its sizes and nothing else.
 void ExpectPictureKept(const State& s, const files::FillingDos& dos) {
-  EXPECT_EQ(dos.FileBytes(s.workFiles[kBoxImage]), Rows(4, 3, 1));
+  EXPECT_EQ(dos.FileBytes(s.workFiles[kWorkImageFile]), Rows(4, 3, 1));
   EXPECT_EQ(s.image.width, 4);
   EXPECT_EQ(s.image.height, 3);
   EXPECT_EQ(s.image.rowLength, 8);
   EXPECT_EQ(s.image.previousWidth, 31);
   EXPECT_EQ(s.image.previousHeight, 17);
   EXPECT_FALSE(s.appFlags & kFileChosen);
-  EXPECT_FALSE(dos.Exists(s.workFiles[kBoxIncoming]));
+  EXPECT_FALSE(dos.Exists(s.workFiles[kIncomingFile]));
   EXPECT_EQ(dos.OpenHandles(), 0);
 }
 
@@ -200,7 +200,7 @@ TEST_F(WorkImageTest, FullWorkDriveRefusesTheWholePictureAndSaysSo) {
     ExpectPictureKept(s, dos);
     EXPECT_EQ(ShownBox(), ExpectedBox(kWorkDriveFull));
     EXPECT_TRUE(m.Snap() == before) << "the screen after OK is the screen before the box";
-    EXPECT_FALSE(dos.Exists(s.workFiles[kBoxMessage]));
+    EXPECT_FALSE(dos.Exists(s.workFiles[kMessageSaveFile]));
     dos.limiting = false;
   }
 }
@@ -208,10 +208,10 @@ TEST_F(WorkImageTest, FullWorkDriveRefusesTheWholePictureAndSaysSo) {
 // The whole file written, then the host cannot put it in place: the old
 // picture must still answer to the work image's name.
 TEST_F(WorkImageTest, CommitThatCannotReplaceKeepsTheOldPictureInItsPlace) {
-  for (const WorkFile destination : {kBoxImage, kBoxPrevious}) {
+  for (const WorkFile destination : {kWorkImageFile, kPreviousImageFile}) {
     SCOPED_TRACE(destination);
     GivePicture(4, 3, 1);
-    dos.PutFile(s.workFiles[kBoxPrevious], Rows(2, 2, 50));
+    dos.PutFile(s.workFiles[kPreviousImageFile], Rows(2, 2, 50));
     Choose("NEW.BMP");
     m.presses.clear();
     dos.refuseReplace = true;
@@ -223,7 +223,7 @@ TEST_F(WorkImageTest, CommitThatCannotReplaceKeepsTheOldPictureInItsPlace) {
     EXPECT_FALSE(CommitNewImage(s, image));
     dos.refuseReplace = false;
     ExpectPictureKept(s, dos);
-    EXPECT_EQ(WorkBytes(kBoxPrevious), Rows(2, 2, 50));
+    EXPECT_EQ(WorkBytes(kPreviousImageFile), Rows(2, 2, 50));
     EXPECT_EQ(ShownBox(), ExpectedBox(kWorkDriveFull));
   }
 }
@@ -289,7 +289,7 @@ TEST_F(WorkImageTest, ZpxWrittenAndReadBackIsTheSameWorkImage) {
   GivePicture(999, 33, 5);
   Choose("ROUND.ZPX");
   WriteZpx(s);
-  const Bytes original = WorkBytes(kBoxImage);
+  const Bytes original = WorkBytes(kWorkImageFile);
   GivePicture(4, 3, 1);
   Choose("ROUND.ZPX");
   ReadZpx(s);
@@ -297,9 +297,9 @@ TEST_F(WorkImageTest, ZpxWrittenAndReadBackIsTheSameWorkImage) {
   EXPECT_EQ(s.image.width, 999);
   EXPECT_EQ(s.image.height, 33);
   EXPECT_EQ(s.image.rowLength, 1998);
-  EXPECT_EQ(WorkBytes(kBoxImage), original);
+  EXPECT_EQ(WorkBytes(kWorkImageFile), original);
   EXPECT_EQ(dos.OpenHandles(), 0);
-  EXPECT_FALSE(dos.Exists(s.workFiles[kBoxIncoming]));
+  EXPECT_FALSE(dos.Exists(s.workFiles[kIncomingFile]));
   EXPECT_EQ(m.Pixel(4 + 36, 383), 12) << "the bar's area is cleared to the status colour";
 }
 
@@ -331,7 +331,7 @@ TEST_F(WorkImageTest, ZpxHeadersThatLoad) {
     EXPECT_EQ(s.image.width, c.width);
     EXPECT_EQ(s.image.height, c.height);
     EXPECT_EQ(s.image.rowLength, 2 * c.width);
-    EXPECT_EQ(WorkBytes(kBoxImage), rows);
+    EXPECT_EQ(WorkBytes(kWorkImageFile), rows);
     EXPECT_TRUE(m.presses.empty()) << "no message";
   }
 }
@@ -380,7 +380,7 @@ TEST_F(WorkImageTest, ShortZpxRepeatsTheDataLastRead) {
   Choose("CUT.ZPX");
   ReadZpx(s);
   const Bytes expected = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 7, 8, 9, 10, 7, 8, 9, 10, 7, 8};
-  EXPECT_EQ(WorkBytes(kBoxImage), expected);
+  EXPECT_EQ(WorkBytes(kWorkImageFile), expected);
   EXPECT_EQ(s.image.height, 5);
   EXPECT_TRUE(FileChosen());
 }
@@ -389,7 +389,7 @@ TEST_F(WorkImageTest, ZpxThatDoesNotFitOnTheWorkDriveKeepsThePicture) {
   GivePicture(4, 3, 1);
   dos.PutFile("C:\\BIG.ZPX", MakeZpx("ZPX ", {{'X', 5}, {'Y', 3}}, Rows(5, 3, 9)));
   Choose("BIG.ZPX");
-  dos.Limit(s.workFiles[kBoxIncoming], 25);
+  dos.Limit(s.workFiles[kIncomingFile], 25);
   QueueDismiss();
   ReadZpx(s);
   ExpectPictureKept(s, dos);
@@ -472,13 +472,13 @@ TEST_F(WorkImageTest, SaveToADriveThatIsNotReadySaysSo) {
 
 TEST_F(WorkImageTest, TwoSwapsReturnTheSizesAndTheFiles) {
   GivePicture(4, 3, 1);
-  dos.PutFile(s.workFiles[kBoxPrevious], Rows(2, 5, 60));
+  dos.PutFile(s.workFiles[kPreviousImageFile], Rows(2, 5, 60));
   s.image.previousWidth = 2;
   s.image.previousHeight = 5;
 
   SwapImages(s);
-  EXPECT_EQ(WorkBytes(kBoxImage), Rows(2, 5, 60));
-  EXPECT_EQ(WorkBytes(kBoxPrevious), Rows(4, 3, 1));
+  EXPECT_EQ(WorkBytes(kWorkImageFile), Rows(2, 5, 60));
+  EXPECT_EQ(WorkBytes(kPreviousImageFile), Rows(4, 3, 1));
   EXPECT_EQ(s.image.width, 2);
   EXPECT_EQ(s.image.height, 5);
   EXPECT_EQ(s.image.rowLength, 4);
@@ -486,27 +486,27 @@ TEST_F(WorkImageTest, TwoSwapsReturnTheSizesAndTheFiles) {
   EXPECT_EQ(s.image.previousHeight, 3);
 
   SwapImages(s);
-  EXPECT_EQ(WorkBytes(kBoxImage), Rows(4, 3, 1));
-  EXPECT_EQ(WorkBytes(kBoxPrevious), Rows(2, 5, 60));
+  EXPECT_EQ(WorkBytes(kWorkImageFile), Rows(4, 3, 1));
+  EXPECT_EQ(WorkBytes(kPreviousImageFile), Rows(2, 5, 60));
   EXPECT_EQ(s.image.width, 4);
   EXPECT_EQ(s.image.height, 3);
   EXPECT_EQ(s.image.rowLength, 8);
   EXPECT_EQ(s.image.previousWidth, 2);
   EXPECT_EQ(s.image.previousHeight, 5);
-  EXPECT_FALSE(dos.Exists(s.workFiles[kBoxSwap]));
+  EXPECT_FALSE(dos.Exists(s.workFiles[kSwapFile]));
   EXPECT_EQ(dos.OpenHandles(), 0);
 }
 
 TEST_F(WorkImageTest, LeftoverTransientFileDoesNotScrambleTheSwap) {
   GivePicture(4, 3, 1);
-  dos.PutFile(s.workFiles[kBoxPrevious], Rows(2, 5, 60));
-  dos.PutFile(s.workFiles[kBoxSwap], Bytes(9, 0xCC));
+  dos.PutFile(s.workFiles[kPreviousImageFile], Rows(2, 5, 60));
+  dos.PutFile(s.workFiles[kSwapFile], Bytes(9, 0xCC));
   s.image.previousWidth = 2;
   s.image.previousHeight = 5;
   SwapImages(s);
-  EXPECT_EQ(WorkBytes(kBoxImage), Rows(2, 5, 60));
-  EXPECT_EQ(WorkBytes(kBoxPrevious), Rows(4, 3, 1));
-  EXPECT_FALSE(dos.Exists(s.workFiles[kBoxSwap]));
+  EXPECT_EQ(WorkBytes(kWorkImageFile), Rows(2, 5, 60));
+  EXPECT_EQ(WorkBytes(kPreviousImageFile), Rows(4, 3, 1));
+  EXPECT_FALSE(dos.Exists(s.workFiles[kSwapFile]));
 }
 
 }  // namespace

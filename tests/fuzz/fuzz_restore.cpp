@@ -56,7 +56,7 @@ int Run(const uint8_t* data, size_t size) {
         std::memcpy(r.m.Plane(page, p), before.bytes[page][p], kPlaneSize);
   patterned = true;
   r.dos.PutHostFile('A', "BOX00001.TMP", data, size);
-  RestoreScreen(r.s, kBoxScreen);
+  RestoreScreen(r.s, kScreenSaveFile);
   Expect(r.dos.OpenHandles() == 0, "the save file is closed");
   static auto* const want = new Screen(before);
   int start = 0, perRow = 0, rows = 0;

@@ -126,9 +126,9 @@ int Run(const uint8_t* data, size_t size) {
     return 0;
   }
   Expect(dos.OpenHandles() == 0, "every handle is closed");
-  Expect(SameStart(dos.Bytes(s.workFiles[kBoxImage]), rows, rows.size() - (shortImage ? 1 : 0)),
+  Expect(SameStart(dos.Bytes(s.workFiles[kWorkImageFile]), rows, rows.size() - (shortImage ? 1 : 0)),
          "a save leaves the work image as it was");
-  Expect(Holds(dos.Bytes(s.workFiles[kBoxPrevious]), kPreviousRows),
+  Expect(Holds(dos.Bytes(s.workFiles[kPreviousImageFile]), kPreviousRows),
          "a save leaves the previous image as it was");
   if (dialog) Expect((s.appFlags & kFileChosen) == 0, "Save as clears FileChosen");
   const char* name = dialog ? w.chosenFileName : typed.c_str();
@@ -154,7 +154,7 @@ int Run(const uint8_t* data, size_t size) {
   // The dialog's own screen save besides the message box's.
   static std::vector<std::string> allowed;
   allowed = before;
-  allowed.push_back(dos.ShownName(s.workFiles[kBoxScreen]));
+  allowed.push_back(dos.ShownName(s.workFiles[kScreenSaveFile]));
   if (saved) allowed.push_back(dos.ShownName(name));
   // A save whose last rename fails keeps the picture under the spare name.
   static std::vector<std::string> now;

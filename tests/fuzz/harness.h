@@ -95,7 +95,7 @@ inline void ExpectGoneOrKept(const Rig& r, const char* name, bool before, const 
 inline void ExpectNothingElse(const Rig& r, const std::vector<std::string>& before) {
   static std::vector<std::string> now;
   r.dos.ShownNames(now);
-  const std::string box = r.dos.ShownName(r.s.workFiles[kBoxMessage]);
+  const std::string box = r.dos.ShownName(r.s.workFiles[kMessageSaveFile]);
   for (const std::string& name : now) {
     if (name == box || std::find(before.begin(), before.end(), name) != before.end()) continue;
     bool failed = false;
@@ -105,7 +105,7 @@ inline void ExpectNothingElse(const Rig& r, const std::vector<std::string>& befo
 }
 
 inline void ExpectOldPictureKept(const Rig& r) {
-  Expect(Holds(r.dos.Bytes(r.s.workFiles[kBoxImage]), kOldRows), "a refusal keeps the old rows");
+  Expect(Holds(r.dos.Bytes(r.s.workFiles[kWorkImageFile]), kOldRows), "a refusal keeps the old rows");
   Expect(r.s.image.width == 7 && r.s.image.height == 1 && r.s.image.rowLength == 14,
          "a refusal keeps the old record");
   Expect(!r.messages.empty(), "a refusal says why");
@@ -121,7 +121,7 @@ inline long ExpectNewPicture(const Rig& r, const ReaderKind& kind, const uint8_t
   if (kind.size(file, size, stated))
     Expect(stated.width == w.width && stated.height == w.height,
            "a loaded picture has the size its header states");
-  const Bytes* rows = r.dos.Bytes(r.s.workFiles[kBoxImage]);
+  const Bytes* rows = r.dos.Bytes(r.s.workFiles[kWorkImageFile]);
   Expect(rows != nullptr, "a loaded picture is the work image");
   const size_t least = size_t{w.rowLength} * w.height;
   Expect(rows->size() >= least && rows->size() % w.rowLength == 0 &&
@@ -156,7 +156,7 @@ inline Outcome ReaderRun(const ReaderKind& kind, const Plan& plan, const uint8_t
   s.image.previousHeight = 4;
   s.appFlags = kPictureLoaded | kFileChosen;
   dos.faults = plan.faults;
-  dos.roomFile = s.workFiles[kBoxIncoming];
+  dos.roomFile = s.workFiles[kIncomingFile];
   dos.room = trouble.room < 0 ? kWorkDriveRoom : trouble.room;
   dos.shortFile = "C:\\" + host;
   dos.goodReads = trouble.goodReads;
@@ -174,14 +174,14 @@ inline Outcome ReaderRun(const ReaderKind& kind, const Plan& plan, const uint8_t
   Expect(picture != nullptr && picture->size() == size &&
              (size == 0 || std::memcmp(picture->data(), data, size) == 0),
          "the picture file is left as it was");
-  const Bytes* previous = dos.Bytes(s.workFiles[kBoxPrevious]);
+  const Bytes* previous = dos.Bytes(s.workFiles[kPreviousImageFile]);
   Expect(plan.noPrevious ? previous == nullptr : Holds(previous, kPreviousRows),
          "the previous image is left as it was");
-  Expect(dos.Exists(s.workFiles[kBoxImage]) || !Holds(dos.Bytes(s.workFiles[kBoxSwap]), kOldRows),
+  Expect(dos.Exists(s.workFiles[kWorkImageFile]) || !Holds(dos.Bytes(s.workFiles[kSwapFile]), kOldRows),
          "a commit that fails puts the old picture back in its place");
-  ExpectGoneOrKept(r, s.workFiles[kBoxIncoming], plan.staleIncoming, kStaleIncoming,
+  ExpectGoneOrKept(r, s.workFiles[kIncomingFile], plan.staleIncoming, kStaleIncoming,
                    "no half-read picture is left");
-  ExpectGoneOrKept(r, s.workFiles[kBoxSwap], plan.staleSwap, kStaleSwap,
+  ExpectGoneOrKept(r, s.workFiles[kSwapFile], plan.staleSwap, kStaleSwap,
                    "nothing is left under the transient name");
   ExpectNothingElse(r, before);
   if ((s.appFlags & kFileChosen) == 0) {

@@ -78,8 +78,8 @@ Bytes Save(int x, int y, int width, int height) {
   for (int p = 0; p < kPlaneCount; ++p)
     for (int at = 0; at < kPlaneSize; ++at)
       r.m.Plane(0, p)[at] = static_cast<uint8_t>(at * 13 + p * 71);
-  SaveScreen(r.s, x, y, width, height, kBoxScreen);
-  const Bytes* file = r.dos.Bytes(r.s.workFiles[kBoxScreen]);
+  SaveScreen(r.s, x, y, width, height, kScreenSaveFile);
+  const Bytes* file = r.dos.Bytes(r.s.workFiles[kScreenSaveFile]);
   return file == nullptr ? Bytes{} : *file;
 }
 

@@ -114,7 +114,7 @@ extern "C" void __wrap__ZN3lmr10MessageBoxERNS_5StateERKNS_8TextListE(lmr::State
     __real__ZN3lmr10MessageBoxERNS_5StateERKNS_8TextListE(s, m);
     return;
   }
-  const char* file = s.workFiles[lmr::kBoxMessage];
+  const char* file = s.workFiles[lmr::kMessageSaveFile];
   const int saved = s.dos->Create(file);
   if (saved >= 0) s.dos->Close(saved);
   lmr::Beep(s);

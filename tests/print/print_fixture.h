@@ -123,7 +123,7 @@ class PrintFixture : public ::testing::Test {
   }
 
   void Give(const Picture& p) {
-    dos.PutFile(s.workFiles[kBoxImage], p.Rows());
+    dos.PutFile(s.workFiles[kWorkImageFile], p.Rows());
     s.image.width = static_cast<uint16_t>(p.width);
     s.image.height = static_cast<uint16_t>(p.height);
     s.image.rowLength = static_cast<uint16_t>(2 * p.width);

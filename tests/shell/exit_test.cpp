@@ -35,8 +35,8 @@ TEST(Startup, InitialiseNamesFilesAndBuildsTables) {
   Program p;
   ASSERT_TRUE(CheckCommandLine(p.s, " d:/N"));
   Initialise(p.s);
-  EXPECT_STREQ(p.s.workFiles[kBoxScreen], "D:\\BOX00001.TMP");
-  EXPECT_STREQ(p.s.workFiles[kBoxSwap], "D:\\BOX00004.BAK");
+  EXPECT_STREQ(p.s.workFiles[kScreenSaveFile], "D:\\BOX00001.TMP");
+  EXPECT_STREQ(p.s.workFiles[kSwapFile], "D:\\BOX00004.BAK");
   EXPECT_STREQ(p.s.startupDir, "C:\\SUB");
   EXPECT_STREQ(p.s.dialogDir, "C:\\SUB");
   // A removable, B removable though not ready, C and D fixed.
@@ -71,7 +71,7 @@ TEST(Startup, ExitCleanUpPutsTheMachineBack) {
   EXPECT_TRUE(p.machine.cursorShown);
   for (int plane = 0; plane < kPlaneCount; ++plane)
     for (int i = 0; i < kPlaneSize; ++i) ASSERT_EQ(p.machine.Plane(0, plane)[i], 0);
-  for (int f = kBoxScreen; f <= kBoxPrevious; ++f) EXPECT_FALSE(p.dos.Exists(p.s.workFiles[f]));
+  for (int f = kScreenSaveFile; f <= kPreviousImageFile; ++f) EXPECT_FALSE(p.dos.Exists(p.s.workFiles[f]));
   EXPECT_TRUE(p.dos.Exists("A:\\BOX00004.BAK"));
   EXPECT_TRUE(p.dos.Exists("C:\\SUB\\KEEP.BMP"));
   EXPECT_EQ(p.dos.CurrentDrive(), 2);

@@ -60,11 +60,11 @@ struct Bench {
   }
 
   // A picture in the work image, so that a redraw has something to show.
-  void Picture(int width, int height, WorkFile file = kBoxImage) {
+  void Picture(int width, int height, WorkFile file = kWorkImageFile) {
     std::vector<uint8_t> bytes(static_cast<size_t>(2 * width * height));
     for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 7 + file);
     dos.PutFile(s.workFiles[file], bytes);
-    if (file == kBoxImage) {
+    if (file == kWorkImageFile) {
       s.image.width = static_cast<uint16_t>(width);
       s.image.height = static_cast<uint16_t>(height);
       s.image.rowLength = static_cast<uint16_t>(2 * width);
@@ -349,7 +349,7 @@ TEST(MenuTables, EntriesInTheirTabledPlaces) {
 TEST(Close, ClearsThePictureAndLeavesNewAndOpen) {
   Bench b;
   b.Picture(40, 30);
-  b.Picture(20, 10, kBoxPrevious);
+  b.Picture(20, 10, kPreviousImageFile);
   b.s.appFlags = kPictureLoaded | kHorizontalBarActive;
   SetPicturePresentState(b.s);
   b.s.menus.colour[kEditMenu][kUndoEntry] = 0;
@@ -361,8 +361,8 @@ TEST(Close, ClearsThePictureAndLeavesNewAndOpen) {
   EXPECT_EQ(b.s.appFlags, 0);
   EXPECT_EQ(b.Colours(8, 36, 608, 345), std::set<int>{14});
   EXPECT_EQ(b.Colours(40, 383, 184, 12), std::set<int>{12});
-  EXPECT_TRUE(b.dos.Exists(b.s.workFiles[kBoxImage]));
-  EXPECT_TRUE(b.dos.Exists(b.s.workFiles[kBoxPrevious]));
+  EXPECT_TRUE(b.dos.Exists(b.s.workFiles[kWorkImageFile]));
+  EXPECT_TRUE(b.dos.Exists(b.s.workFiles[kPreviousImageFile]));
   for (const char* grey : {"Close", "Save", "Save as", "Page Setup", "Color Print", "Preferences"})
     EXPECT_EQ(b.s.menus.colour[kFileMenu][EntryOf(kFileMenu, grey)], 10) << grey;
   EXPECT_EQ(b.s.menus.colour[kEditMenu][kUndoEntry], 10);
@@ -374,7 +374,7 @@ TEST(Close, ClearsThePictureAndLeavesNewAndOpen) {
   b.Click({50, 80});
   b.Click({50, 60});
   EXPECT_EQ(PullDown(b.s, kFileMenu), EntryOf(kFileMenu, "Open"));
-  RestoreScreen(b.s, kBoxScreen);
+  RestoreScreen(b.s, kScreenSaveFile);
   b.Click({50, 42});
   EXPECT_EQ(PullDown(b.s, kFileMenu), EntryOf(kFileMenu, "New"));
 }
@@ -413,9 +413,9 @@ TEST(MenuTitle, StepsAfterTheCommand) {
         "menu " + std::to_string(c.menu) + " flags " + std::to_string(c.flags);
     Bench b;
     b.Picture(900, 500);  // both bars at "1:1"
-    b.Picture(20, 10, kBoxPrevious);
-    const std::vector<uint8_t> current = b.dos.FileBytes(b.s.workFiles[kBoxImage]);
-    const std::vector<uint8_t> previous = b.dos.FileBytes(b.s.workFiles[kBoxPrevious]);
+    b.Picture(20, 10, kPreviousImageFile);
+    const std::vector<uint8_t> current = b.dos.FileBytes(b.s.workFiles[kWorkImageFile]);
+    const std::vector<uint8_t> previous = b.dos.FileBytes(b.s.workFiles[kPreviousImageFile]);
     SetPicturePresentState(b.s);
     b.s.appFlags = c.flags;
     b.s.view = {48, 30, 20, 1, 1, 7, 8};
@@ -427,7 +427,7 @@ TEST(MenuTitle, StepsAfterTheCommand) {
     EXPECT_EQ(b.s.view.originColumn, c.reset || c.swapped ? 0 : 30) << what;
     EXPECT_EQ(b.s.image.width, c.swapped ? 20 : 900) << what;
     EXPECT_EQ(b.s.image.previousWidth, c.swapped ? 900 : 20) << what;
-    EXPECT_EQ(b.dos.FileBytes(b.s.workFiles[kBoxImage]), c.swapped ? previous : current) << what;
+    EXPECT_EQ(b.dos.FileBytes(b.s.workFiles[kWorkImageFile]), c.swapped ? previous : current) << what;
     EXPECT_EQ(b.s.menus.colour[kEditMenu][kUndoEntry], c.swapped ? 0 : 10) << what;
     EXPECT_EQ(b.s.menus.colour[kFileMenu][EntryOf(kFileMenu, "Open")], c.placing ? 10 : 0) << what;
     EXPECT_EQ(b.s.menus.colour[kFileMenu][EntryOf(kFileMenu, "Save")], c.placing ? 10 : 0) << what;
@@ -459,7 +459,7 @@ TEST(Quit, AsksAndEndsOnlyOnOk) {
   for (const Case& c : cases) {
     Bench b;
     const Planes before = b.Snap();
-    b.dos.PutFile(b.s.workFiles[kBoxImage], std::string("picture"));
+    b.dos.PutFile(b.s.workFiles[kWorkImageFile], std::string("picture"));
     b.Click({50, 232});
     b.Click(c.button);
     bool exited = false;
@@ -470,7 +470,7 @@ TEST(Quit, AsksAndEndsOnlyOnOk) {
       EXPECT_EQ(e.code, 0);
     }
     EXPECT_EQ(exited, c.exits);
-    EXPECT_EQ(b.dos.Exists(b.s.workFiles[kBoxImage]), !c.exits) << "work files deleted on exit";
+    EXPECT_EQ(b.dos.Exists(b.s.workFiles[kWorkImageFile]), !c.exits) << "work files deleted on exit";
     if (!c.exits) {
       EXPECT_TRUE(b.Snap() == before);
     }

@@ -40,8 +40,8 @@ struct Bench {
     current.assign(2 * 30 * 20, 0);
     for (size_t i = 0; i < current.size(); ++i) current[i] = static_cast<uint8_t>(i * 7 + 3);
     previous.assign(2 * 12 * 7, 0x55);
-    dos.PutFile(s.workFiles[kBoxImage], current);
-    dos.PutFile(s.workFiles[kBoxPrevious], previous);
+    dos.PutFile(s.workFiles[kWorkImageFile], current);
+    dos.PutFile(s.workFiles[kPreviousImageFile], previous);
     s.image.width = 30;
     s.image.height = 20;
     s.image.rowLength = 60;
@@ -140,7 +140,7 @@ TEST(TextPlacementInTheMenus, APressOutsideTheTextCommitsItAsAnEdit) {
     b.s.text.column = 4;  // as a drag leaves it
     b.s.text.row = 2;
     if (c.full) {
-      b.dos.Limit(b.s.workFiles[kBoxIncoming], 0);
+      b.dos.Limit(b.s.workFiles[kIncomingFile], 0);
       b.Click(600, 350);  // the message box's OK
     }
     b.PressAt(4, 10);  // the text's left column: outside
@@ -148,10 +148,10 @@ TEST(TextPlacementInTheMenus, APressOutsideTheTextCommitsItAsAnEdit) {
     EXPECT_EQ(b.Colour(MenuCommand::kOpen), kItemEnabled);
     EXPECT_EQ(b.Colour(MenuCommand::kText), kItemEnabled);
     EXPECT_EQ(b.Colour(MenuCommand::kUndo), c.full ? c.undoBefore : kItemEnabled);
-    const Bytes now = b.dos.FileBytes(b.s.workFiles[kBoxImage]);
+    const Bytes now = b.dos.FileBytes(b.s.workFiles[kWorkImageFile]);
     if (c.full) {
       EXPECT_EQ(now, b.current);
-      EXPECT_EQ(b.dos.FileBytes(b.s.workFiles[kBoxPrevious]), b.previous);
+      EXPECT_EQ(b.dos.FileBytes(b.s.workFiles[kPreviousImageFile]), b.previous);
       EXPECT_EQ(b.s.image.previousWidth, 12);
       continue;
     }
@@ -159,13 +159,13 @@ TEST(TextPlacementInTheMenus, APressOutsideTheTextCommitsItAsAnEdit) {
     for (int x = 4; x < 12; ++x) expected[2 * (2 * 30 + x)] = 75;  // Y of (0, 128, 0), row 2
     for (int x = 4; x < 12; ++x) expected[2 * (2 * 30 + x) + 1] = static_cast<uint8_t>(-38);
     EXPECT_EQ(now, expected);
-    EXPECT_EQ(b.dos.FileBytes(b.s.workFiles[kBoxPrevious]), b.current) << "Undo's picture";
+    EXPECT_EQ(b.dos.FileBytes(b.s.workFiles[kPreviousImageFile]), b.current) << "Undo's picture";
     EXPECT_EQ(b.s.image.width, 30);
     EXPECT_EQ(b.s.image.previousWidth, 30);
 
     b.Click(68 + 30, 46);  // Edit > Undo
     EditMenu(b.s);
-    EXPECT_EQ(b.dos.FileBytes(b.s.workFiles[kBoxImage]), b.current) << "Undo brings it back";
+    EXPECT_EQ(b.dos.FileBytes(b.s.workFiles[kWorkImageFile]), b.current) << "Undo brings it back";
   }
 }
 
@@ -173,7 +173,7 @@ TEST(TextPlacementInTheMenus, APressOnTheTextDragsItAndThePlacingGoesOn) {
   Bench b;
   b.Pictures();
   b.StartPlacing();
-  const Bytes files = b.dos.FileBytes(b.s.workFiles[kBoxImage]);
+  const Bytes files = b.dos.FileBytes(b.s.workFiles[kWorkImageFile]);
   b.m.mouse.clear();  // the menu's click is over
   b.s.pointer.x = static_cast<int16_t>(101 + kFrameX);  // image column 97
   b.s.pointer.y = 201;
@@ -185,7 +185,7 @@ TEST(TextPlacementInTheMenus, APressOnTheTextDragsItAndThePlacingGoesOn) {
   EXPECT_EQ(b.s.text.row, 134);
   EXPECT_TRUE(AnyFlag(b.s, kTextEntryActive));
   EXPECT_EQ(b.Colour(MenuCommand::kOpen), kItemDisabled);
-  EXPECT_EQ(b.dos.FileBytes(b.s.workFiles[kBoxImage]), files);
+  EXPECT_EQ(b.dos.FileBytes(b.s.workFiles[kWorkImageFile]), files);
 }
 
 }  // namespace

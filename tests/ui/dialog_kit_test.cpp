@@ -123,7 +123,7 @@ TEST_F(DialogKitTest, OpenSavesBeneathAndDrawsTheChromeAndCloseGivesAllBack) {
   EXPECT_EQ(s.dialogFrame.y, 60);
   EXPECT_EQ(s.dialogFrame.width, kWidth);
   EXPECT_EQ(s.dialogFrame.height, kHeight);
-  const std::vector<uint8_t> saved = dos.FileBytes(s.workFiles[kBoxScreen]);
+  const std::vector<uint8_t> saved = dos.FileBytes(s.workFiles[kScreenSaveFile]);
   ASSERT_GE(saved.size(), 6u);
   EXPECT_EQ(saved[0] | saved[1] << 8, 60 * 80 + 104 / 8);
   EXPECT_EQ(saved[2] | saved[3] << 8, kWidth / 8 + 2);

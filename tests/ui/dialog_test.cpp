@@ -114,11 +114,11 @@ TEST_F(DialogTest, SaveWritesTheTabledLayoutAndRestoreGivesBackEveryPlaneExactly
     const Screen before = Snap(m);
     s.dialogFrame = c.frame;
     s.frame = &s.dialogFrame;
-    SaveScreen(s, c.x, c.y, c.width, c.height, kBoxScreen);
+    SaveScreen(s, c.x, c.y, c.width, c.height, kScreenSaveFile);
 
     const int sx = c.frame.x + c.x, sy = c.frame.y + c.y;
     const int start = sy * 80 + sx / 8, perRow = c.width / 8 + 2;
-    const std::vector<uint8_t> file = SavedBytes(kBoxScreen);
+    const std::vector<uint8_t> file = SavedBytes(kScreenSaveFile);
     ASSERT_EQ(file.size(), 6u + 4u * c.height * perRow);
     EXPECT_EQ(Le16(file, 0), start);
     EXPECT_EQ(Le16(file, 2), perRow);
@@ -133,18 +133,18 @@ TEST_F(DialogTest, SaveWritesTheTabledLayoutAndRestoreGivesBackEveryPlaneExactly
     Scribble(m, sx, sy, c.width, c.height);
     ASSERT_NE(Snap(m), before);
     UseMainFrame(s);  // the restore goes back where the bytes came from
-    RestoreScreen(s, kBoxScreen);
+    RestoreScreen(s, kScreenSaveFile);
     EXPECT_EQ(Snap(m), before);
-    EXPECT_TRUE(dos.Exists(s.workFiles[kBoxScreen])) << "the save file stays after the restore";
+    EXPECT_TRUE(dos.Exists(s.workFiles[kScreenSaveFile])) << "the save file stays after the restore";
     EXPECT_EQ(dos.OpenHandles(), 0);
   }
 }
 
 TEST_F(DialogTest, EachSaveCreatesTheFileAnew) {
-  SaveScreen(s, 0, 0, 300, 200, kBoxMessage);
-  SaveScreen(s, 10, 10, 16, 2, kBoxMessage);
-  EXPECT_EQ(SavedBytes(kBoxMessage).size(), 6u + 4u * 2 * 4);
-  EXPECT_TRUE(SavedBytes(kBoxScreen).empty()) << "a message box save leaves the dialog's file alone";
+  SaveScreen(s, 0, 0, 300, 200, kMessageSaveFile);
+  SaveScreen(s, 10, 10, 16, 2, kMessageSaveFile);
+  EXPECT_EQ(SavedBytes(kMessageSaveFile).size(), 6u + 4u * 2 * 4);
+  EXPECT_TRUE(SavedBytes(kScreenSaveFile).empty()) << "a message box save leaves the dialog's file alone";
 }
 
 TEST_F(DialogTest, DamagedSaveFileRestoresNothing) {
@@ -177,19 +177,19 @@ TEST_F(DialogTest, DamagedSaveFileRestoresNothing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.damage);
     Paint(m);
-    SaveScreen(s, 13, 21, 37, 15, kBoxScreen);
-    std::vector<uint8_t> file = SavedBytes(kBoxScreen);
+    SaveScreen(s, 13, 21, 37, 15, kScreenSaveFile);
+    std::vector<uint8_t> file = SavedBytes(kScreenSaveFile);
     c.apply(file);
-    dos.PutFile(s.workFiles[kBoxScreen], file);
+    dos.PutFile(s.workFiles[kScreenSaveFile], file);
     Scribble(m, 17, 21, 37, 15);
     const Screen damaged = Snap(m);
-    RestoreScreen(s, kBoxScreen);
+    RestoreScreen(s, kScreenSaveFile);
     EXPECT_EQ(Snap(m), damaged);
     EXPECT_EQ(dos.OpenHandles(), 0);
   }
-  ASSERT_TRUE(dos.Delete(s.workFiles[kBoxScreen]));
+  ASSERT_TRUE(dos.Delete(s.workFiles[kScreenSaveFile]));
   const Screen now = Snap(m);
-  RestoreScreen(s, kBoxScreen);
+  RestoreScreen(s, kScreenSaveFile);
   EXPECT_EQ(Snap(m), now) << "no file, nothing restored";
 }
 
@@ -255,7 +255,7 @@ TEST_F(DialogTest, MovedDialogStopsAtTheScreenLimits) {
     Paint(m);
     const Screen background = Snap(m);
     OpenDialogFrame(s, 104, 60, 260, 105);
-    SaveScreen(s, 0, 0, 260, 105, kBoxScreen);
+    SaveScreen(s, 0, 0, 260, 105, kScreenSaveFile);
     DrawWindowChrome(s, 260, 105);
     const Screen dialog = Snap(m);
     s.pointer.x = 200;
@@ -332,7 +332,7 @@ TEST_F(DialogTest, MessageBoxOverADialogClosesOnAnyClickAndLeavesTheDialogIntact
     m.pausedTurns = 0;
     m.buzzingTurns = 0;
     OpenDialogFrame(s, 104, 60, 260, 105);
-    SaveScreen(s, 0, 0, 260, 105, kBoxScreen);
+    SaveScreen(s, 0, 0, 260, 105, kScreenSaveFile);
     DrawWindowChrome(s, 260, 105);
     const Screen dialog = Snap(m);
     s.pointer.x = static_cast<int16_t>(c.x);
@@ -367,7 +367,7 @@ TEST_F(DialogTest, MessageBoxOverADialogClosesOnAnyClickAndLeavesTheDialogIntact
     EXPECT_FALSE(m.buzzing);
     EXPECT_EQ(m.buzzingTurns, 5u * 65536u);
     EXPECT_EQ(s.frame, &s.dialogFrame);
-    RestoreScreen(s, kBoxScreen);
+    RestoreScreen(s, kScreenSaveFile);
     EXPECT_EQ(Snap(m), background) << "the dialog's own save is untouched";
   }
 }
@@ -398,7 +398,7 @@ TEST_F(DialogTest, MessageBoxOnAFullWorkDriveStillGivesBackEveryPixel) {
     // An older save of the same box, over another screen, is on the drive.
     FreeWorkDrive();
     Paint(m, 1);
-    SaveScreen(s, 45, 70, 230, 120, kBoxMessage);
+    SaveScreen(s, 45, 70, 230, 120, kMessageSaveFile);
     Paint(m, 2);
     const Screen before = Snap(m);
     FillWorkDrive(c.room, c.refuseCreate);
@@ -411,9 +411,9 @@ TEST_F(DialogTest, MessageBoxOnAFullWorkDriveStillGivesBackEveryPixel) {
     EXPECT_TRUE(boxShown);
     EXPECT_EQ(Snap(m), before) << "every pixel beneath the box is back";
     const bool whole = c.room >= kBoxSaveBytes;
-    EXPECT_EQ(dos.Exists(s.workFiles[kBoxMessage]), whole) << "a save that failed leaves no file";
+    EXPECT_EQ(dos.Exists(s.workFiles[kMessageSaveFile]), whole) << "a save that failed leaves no file";
     if (whole) {
-      EXPECT_EQ(SavedBytes(kBoxMessage).size(), size_t{kBoxSaveBytes});
+      EXPECT_EQ(SavedBytes(kMessageSaveFile).size(), size_t{kBoxSaveBytes});
     }
     EXPECT_EQ(dos.OpenHandles(), 0);
   }
@@ -442,13 +442,13 @@ TEST_F(DialogTest, MessageBoxOverADialogOnAFullWorkDriveGivesBackBoth) {
     dos.Limit(c.fullPrefix, c.room);
     dos.refuseCreate = c.refuseCreate;
     OpenDialogFrame(s, 104, 60, 260, 105);
-    SaveScreen(s, 0, 0, 260, 105, kBoxScreen);
+    SaveScreen(s, 0, 0, 260, 105, kScreenSaveFile);
     DrawWindowChrome(s, 260, 105);
     const Screen dialog = Snap(m);
     QueueClick();
     MessageBox(s, kFull);
     EXPECT_EQ(Snap(m), dialog) << "the dialog is whole after the box";
-    RestoreScreen(s, kBoxScreen);
+    RestoreScreen(s, kScreenSaveFile);
     UseMainFrame(s);
     EXPECT_EQ(Snap(m), background) << "and the picture after the dialog";
     EXPECT_EQ(dos.OpenHandles(), 0);
@@ -460,7 +460,7 @@ TEST_F(DialogTest, DialogMovedOnAFullWorkDriveLeavesNothingBehind) {
   const Screen background = Snap(m);
   FillWorkDrive(0);
   OpenDialogFrame(s, 104, 60, 260, 105);
-  SaveScreen(s, 0, 0, 260, 105, kBoxScreen);
+  SaveScreen(s, 0, 0, 260, 105, kScreenSaveFile);
   DrawWindowChrome(s, 260, 105);
   s.pointer.x = 200;
   s.pointer.y = 70;
@@ -471,14 +471,14 @@ TEST_F(DialogTest, DialogMovedOnAFullWorkDriveLeavesNothingBehind) {
   ASSERT_EQ(s.dialogFrame.y, 190);
   EXPECT_EQ(Snap(m), background) << "the old place is restored";
   // As a dialog does after the move: save at the new place and draw there.
-  SaveScreen(s, 0, 0, 260, 105, kBoxScreen);
+  SaveScreen(s, 0, 0, 260, 105, kScreenSaveFile);
   DrawWindowChrome(s, 260, 105);
   QueueClick();
   MessageBox(s, kFull);
-  RestoreScreen(s, kBoxScreen);
+  RestoreScreen(s, kScreenSaveFile);
   EXPECT_EQ(Snap(m), background) << "the new place is restored";
-  EXPECT_FALSE(dos.Exists(s.workFiles[kBoxScreen]));
-  EXPECT_FALSE(dos.Exists(s.workFiles[kBoxMessage]));
+  EXPECT_FALSE(dos.Exists(s.workFiles[kScreenSaveFile]));
+  EXPECT_FALSE(dos.Exists(s.workFiles[kMessageSaveFile]));
 }
 
 // Each step paints a new screen, so bytes that come back from an older
@@ -507,11 +507,11 @@ TEST_F(DialogTest, RestoreGivesBackTheLastSaveWhereverItWent) {
       FillWorkDrive(100);
     else
       FreeWorkDrive();
-    SaveScreen(s, step.x, step.y, step.width, step.height, kBoxScreen);
-    EXPECT_EQ(dos.Exists(s.workFiles[kBoxScreen]), !step.full);
+    SaveScreen(s, step.x, step.y, step.width, step.height, kScreenSaveFile);
+    EXPECT_EQ(dos.Exists(s.workFiles[kScreenSaveFile]), !step.full);
     Scribble(m, 4 + step.x, step.y, step.width, step.height);
     const Screen scribbled = Snap(m);
-    RestoreScreen(s, kBoxScreen);
+    RestoreScreen(s, kScreenSaveFile);
     EXPECT_EQ(Snap(m), step.comesBack ? before : scribbled);
   }
 }

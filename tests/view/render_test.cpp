@@ -248,9 +248,9 @@ TEST_F(RenderTest, ZoomedOutRowsCutShortShowTheRowReadBeforeThem) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "zoom " << c.zoom << ", cut at " << c.fileBytes);
     PutPicture(dos, s, kWide, kHigh, SpeckledPixel);
-    std::vector<uint8_t> file = dos.FileBytes(s.workFiles[kBoxImage]);
+    std::vector<uint8_t> file = dos.FileBytes(s.workFiles[kWorkImageFile]);
     file.resize(static_cast<size_t>(c.fileBytes));
-    dos.PutFile(s.workFiles[kBoxImage], file);
+    dos.PutFile(s.workFiles[kWorkImageFile], file);
     std::memset(s.rowBuffer, kBlack, sizeof s.rowBuffer);
     const int step = c.zoom / 12;
     const int rows = kHigh / step;
@@ -289,9 +289,9 @@ TEST_F(RenderTest, LeavesTheRowBufferAsWholeRowReadsWould) {
     PutPicture(dos, s, kWide, kHigh, [](int x, int y) {
       return YcPixel{static_cast<uint8_t>(x * 5 + y * 11), static_cast<int8_t>(x - y)};
     });
-    std::vector<uint8_t> file = dos.FileBytes(s.workFiles[kBoxImage]);
+    std::vector<uint8_t> file = dos.FileBytes(s.workFiles[kWorkImageFile]);
     if (c.fileBytes >= 0) file.resize(static_cast<size_t>(c.fileBytes));
-    dos.PutFile(s.workFiles[kBoxImage], file);
+    dos.PutFile(s.workFiles[kWorkImageFile], file);
     for (int i = 0; i < kRowBufferBytes; ++i) s.rowBuffer[i] = static_cast<uint8_t>(i * 7 + 3);
     std::vector<uint8_t> expected(s.rowBuffer, s.rowBuffer + kRowBufferBytes);
     const int start = c.row * kRowBytes + 2 * c.column;

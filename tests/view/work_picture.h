@@ -32,7 +32,7 @@ inline void PutPicture(MemoryDos& dos, State& s, uint16_t width, uint16_t height
       bytes.push_back(p.y);
       bytes.push_back(static_cast<uint8_t>(p.c));
     }
-  dos.PutFile(s.workFiles[kBoxImage], bytes);
+  dos.PutFile(s.workFiles[kWorkImageFile], bytes);
   s.image.width = width;
   s.image.height = height;
   s.image.rowLength = static_cast<uint16_t>(2 * width);

@@ -163,7 +163,7 @@ bool ReadWithProgram(const std::string& path, ReaderKind kind, PairPicture& pict
     error = path + ": " + Words(dos, machine.boxes);
     return false;
   }
-  const fs::path rows = fs::path(work.path()) / (s->workFiles[kBoxImage] + 3);
+  const fs::path rows = fs::path(work.path()) / (s->workFiles[kWorkImageFile] + 3);
   std::ifstream in(rows, std::ios::binary);
   picture.width = s->image.width;
   picture.height = s->image.height;
