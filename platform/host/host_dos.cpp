@@ -26,6 +26,11 @@ HostDos::~HostDos() {
     if (file.fd >= 0) close(file.fd);
   for (int fd : lockFd_)
     if (fd >= 0) close(fd);
+  for (Spare& spare : spares_)
+    if (spare.fd >= 0) {
+      unlink(spare.Path().c_str());
+      DropSpare(spare);
+    }
 }
 
 uint8_t HostDos::ReadKey() { return keys_.ReadKey(); }

@@ -70,6 +70,10 @@ class HostDos : public Dos {
   CriticalVector GetCriticalVector() override;
   void SetCriticalVector(CriticalVector vector) override;
 
+  // For tests: called with the host path an Open is about to open, after
+  // the name was found in the listing, so a test can swap the entry there.
+  void SetOpenHook(std::function<void(const std::string& path)> hook);
+
   // Called by Exit once standard output is flushed; by default std::exit.
   // Should the hook return, Exit ends the process all the same.
   void SetExitHook(ExitHook hook);
@@ -154,6 +158,31 @@ class HostDos : public Dos {
     std::string real;
   };
 
+  // A save's spare. The program names it by DOS name (the first of
+  // LMRSAVE0.TMP to LMRSAVE9.TMP it does not find); on the host it gets a
+  // hidden name of this run's own, created exclusively and held open under
+  // a lock until it is renamed into place or deleted, so no other run can
+  // take it, and a run that died leaves a spare any later save may sweep.
+  struct Spare {
+    int fd = -1;
+    std::string dir;   // host directory
+    std::string dos;   // the name the program gave it
+    std::string host;  // its hidden host name in dir
+    std::string Path() const { return dir + "/" + host; }
+  };
+  static constexpr int kSpares = 4;
+  bool NamesSpare(const Target& target) const;
+  int CreateSpare(const Target& target);
+  Spare* SpareOf(const Target& target);
+  void DropSpare(Spare& spare);
+  // The host file ReplaceFile moves: a spare of this run or a listed file.
+  bool MovedFile(const Target& source, std::string& moved, mode_t& mode, Spare*& spare);
+  // Puts `moved` at `to` (over it, or only where nothing stands) and, for a
+  // save, flushes it and the directory before it counts as done.
+  bool PutInPlace(const std::string& moved, const std::string& to, bool over, bool flush,
+                  Spare* spare);
+  int OpenBelowRoot(const Target& target);
+
   void StartInHostDirectory();
   int DriveHolding(const std::string& here, std::string& root);
   bool PathBelow(const std::string& root, const std::string& here,
@@ -180,6 +209,8 @@ class HostDos : public Dos {
   std::array<Root, 26> roots_;
   ShownDirectories shown_;  // so that a name keeps its alias for the run
   std::array<int, 26> lockFd_;
+  std::array<Spare, kSpares> spares_;
+  std::function<void(const std::string& path)> openHook_;
   CriticalVector critical_;
   ExitHook exitHook_;
   std::FILE* textOut_ = stdout;

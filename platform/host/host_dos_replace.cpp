@@ -9,12 +9,20 @@
 #include <string>
 
 #include "platform/host/dos_names.h"
+#include "platform/host/durable_file.h"
+#include "platform/host/host_dir.h"
 
 namespace lmr {
 
 bool HostDos::Delete(const char* name) {
   Target target;
-  if (!Find(name, target) || !target.Found() || target.Entry().directory) return false;
+  if (!Find(name, target)) return false;
+  if (Spare* spare = SpareOf(target)) {
+    const bool gone = unlink(spare->Path().c_str()) == 0;
+    DropSpare(*spare);
+    return gone;
+  }
+  if (!target.Found() || target.Entry().directory) return false;
   return unlink(target.EntryPath().c_str()) == 0;
 }
 
@@ -63,29 +71,58 @@ bool RenameToNewName(const std::string& from, const std::string& to) {
 
 }  // namespace
 
+bool HostDos::MovedFile(const Target& source, std::string& moved, mode_t& mode, Spare*& spare) {
+  spare = SpareOf(source);
+  if (spare != nullptr) {
+    moved = spare->Path();
+  } else if (source.Found()) {
+    moved = source.EntryPath();
+  } else {
+    return false;
+  }
+  struct stat own {};
+  if (lstat(moved.c_str(), &own) != 0 || !S_ISREG(own.st_mode)) return false;
+  mode = own.st_mode & 07777;
+  return true;
+}
+
+// A save is flushed before the rename (else a power cut can leave the name
+// on a file whose data never reached the disk) and its directory after it
+// (else the rename itself may not last); only then is it done.
+bool HostDos::PutInPlace(const std::string& moved, const std::string& to, bool over,
+                         bool flush, Spare* spare) {
+  if (flush && !(spare != nullptr ? SyncFile(spare->fd) : SyncPath(moved))) return false;
+  if (over ? rename(moved.c_str(), to.c_str()) != 0 : !RenameToNewName(moved, to)) return false;
+  if (spare != nullptr) DropSpare(*spare);
+  return !flush || SyncDirectoryOf(to);
+}
+
 // `to` is resolved once, here; the rename then goes to that host file, so
-// no later lookup of the DOS name can land on a sibling.
+// no later lookup of the DOS name can land on a sibling. The work drive's
+// own files go unflushed: no run reads what an earlier run left there.
 bool HostDos::ReplaceFile(const char* from, const char* to) {
   Target source;
   Target destination;
   if (!Find(from, source) || !Find(to, destination)) return false;
-  if (source.place.drive != destination.place.drive || !source.Found()) return false;
-  const std::string moved = source.EntryPath();
-  struct stat own {};
-  if (lstat(moved.c_str(), &own) != 0 || !S_ISREG(own.st_mode)) return false;
+  std::string moved;
+  mode_t ownMode = 0;
+  Spare* spare = nullptr;
+  if (source.place.drive != destination.place.drive ||
+      !MovedFile(source, moved, ownMode, spare))
+    return false;
+  const bool flush = spare != nullptr || lockFd_[destination.place.drive] < 0;
   if (!destination.Found()) {
     std::string dosName;
     if (!DosNameFromTyped(destination.place.last, dosName)) return false;
-    return RenameToNewName(moved, destination.dir + "/" + dosName);
+    return PutInPlace(moved, destination.dir + "/" + dosName, false, flush, spare);
   }
   std::string file;
   mode_t mode = 0;
   if (destination.Entry().directory ||
       !ReplaceableFile(destination.EntryPath(), destination.place.root, file, mode))
     return false;
-  const mode_t ownMode = own.st_mode & 07777;
   if (mode != ownMode) chmod(moved.c_str(), mode);
-  if (rename(moved.c_str(), file.c_str()) == 0) return true;
+  if (PutInPlace(moved, file, true, flush, spare)) return true;
   if (mode != ownMode) chmod(moved.c_str(), ownMode);
   return false;
 }
