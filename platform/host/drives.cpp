@@ -48,7 +48,7 @@ std::string CacheHome() {
 
 // A missing directory is an empty drive, as a floppy drive without a disk
 // is, and says nothing; a file in its place is most likely a mistake.
-void WarnIfNotDirectory(char letter, const std::string& dir) {
+bool WarnIfNotDirectory(char letter, const std::string& dir) {
   struct stat info {};
   const bool notDirectory =
       stat(dir.c_str(), &info) == 0 ? !S_ISDIR(info.st_mode) : errno == ENOTDIR;
@@ -56,6 +56,7 @@ void WarnIfNotDirectory(char letter, const std::string& dir) {
     std::fprintf(stderr,
                  "lmr: LMR_DRIVE_%c names %s, which is not a directory: drive %c: is not ready\n",
                  letter, dir.c_str(), letter);
+  return notDirectory;
 }
 
 }  // namespace
@@ -71,8 +72,9 @@ DriveMap ReadDriveMap(bool prepare) {
     const char* value = std::getenv(name.c_str());
     if (value == nullptr || value[0] == '\0') continue;
     anySet = true;
-    map.drives[drive] = {true, Absolute(value)};
-    if (prepare) WarnIfNotDirectory(letter, map.drives[drive].hostDir);
+    DriveMapping& mapping = map.drives[drive];
+    mapping = {true, Absolute(value)};
+    if (prepare) mapping.toldNotDirectory = WarnIfNotDirectory(letter, mapping.hostDir);
   }
   if (anySet) return map;
 

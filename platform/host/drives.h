@@ -8,6 +8,9 @@ namespace lmr {
 struct DriveMapping {
   bool exists = false;
   std::string hostDir;  // absolute; may name something that is not a directory
+  // Standard error has said so already, so a refusal of the drive says no
+  // more.
+  bool toldNotDirectory = false;
 };
 
 struct DriveMap {

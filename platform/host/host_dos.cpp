@@ -65,6 +65,15 @@ bool Writable(const std::string& dir, int& error) {
   return writable;
 }
 
+// Why a drive's directory is not there to be claimed; empty when it is.
+std::string NotReady(const std::string& dir) {
+  struct stat info {};
+  if (stat(dir.c_str(), &info) == 0)
+    return S_ISDIR(info.st_mode) ? "" : dir + " is not a directory";
+  if (errno == ENOENT) return dir + " does not exist";
+  return dir + ": " + std::strerror(errno);
+}
+
 }  // namespace
 
 // The lock sits on the drive's directory itself, so no lock file shows in
@@ -77,9 +86,10 @@ bool HostDos::ClaimWorkDrive(int drive) {
   }
   if (lockFd_[drive] >= 0) return true;
   const char letter = static_cast<char>('A' + drive);
-  const std::string& dir = map_.drives[drive].hostDir;
-  if (!IsDirectory(dir))
-    return Refuse(letter, dir.c_str(), "is not ready: " + dir + " is not a directory");
+  const DriveMapping& mapping = map_.drives[drive];
+  const std::string& dir = mapping.hostDir;
+  if (const std::string why = NotReady(dir); !why.empty())
+    return mapping.toldNotDirectory ? false : Refuse(letter, dir.c_str(), "is not ready: " + why);
   const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0 || flock(fd, LOCK_EX | LOCK_NB) != 0) {
     const int error = errno;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,35 @@ TEST(HostOptions, AnyOtherTailGoesToTheProgram) {
     SCOPED_TRACE(tail[0]);
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, kDriveUtf8);
+  }
+}
+
+// What the host refuses before the program starts, each in one line that
+// says what is wrong.
+TEST(HostRefusals, EachSaysWhatIsWrongInOneLine) {
+  TempDir dir;
+  const std::string a = dir.Make("a");
+  const std::string missing = dir.path() + "/missing";
+  const std::string file = dir.path() + "/file";
+  WriteFile(file, "not a directory");
+  struct Case {
+    std::map<std::string, std::string> env;
+    int status;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{{"LMR_DRIVE_A", missing}}, 1,
+       "lmr: drive A: (" + missing + ") is not ready: " + missing + " does not exist\n"},
+      {{{"LMR_DRIVE_A", file}}, 1,
+       "lmr: LMR_DRIVE_A names " + file + ", which is not a directory: drive A: is not ready\n"},
+      {{{"LMR_DRIVE_A", a}, {"LMR_SCRIPT", a}}, 2,
+       "lmr: cannot read the script " + a + ": it is a directory\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.err);
+    const LmrRun run = RunLmr({"A:"}, c.env, kQuitScript, dir.path());
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.err, c.err);
   }
 }
 
