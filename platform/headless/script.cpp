@@ -1,5 +1,10 @@
 #include "platform/headless/script.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -172,6 +177,12 @@ bool ParseScript(std::string_view text, Script& out, std::string& error) {
     text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
     ++number;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);  // DOS line ends
+    if (line.size() > kMaxScriptLine) {
+      error = "script line " + std::to_string(number) + ": longer than " +
+              std::to_string(kMaxScriptLine) + " characters, the most a line may have: " +
+              std::string(line.substr(0, 40)) + "...";
+      return false;
+    }
     out.lines.emplace_back(line);
     const std::string_view body = TrimLeft(line);
     if (body.empty() || body.front() == '#') continue;
@@ -185,22 +196,75 @@ bool ParseScript(std::string_view text, Script& out, std::string& error) {
   return true;
 }
 
-// Through stdio rather than streams: lmr then links no iostreams, whose
-// start-up (the standard streams and their locales) costs a headless run
-// more than its script.
+namespace {
+
+std::string TooLarge(const std::string& source) {
+  return "the script " + source + " is larger than " + std::to_string(kMaxScriptBytes >> 20) +
+         " MB, the most a script may be";
+}
+
+// Read without blocking, a FIFO with no writer gives its end at once and
+// one whose writer has yet to write gives EAGAIN; the first piece is kept.
+bool HasWriter(int fd, std::string& text) {
+  char piece[4096];
+  ssize_t got;
+  while ((got = read(fd, piece, sizeof piece)) < 0 && errno == EINTR) {
+  }
+  if (got > 0) text.append(piece, static_cast<size_t>(got));
+  return got > 0 || (got < 0 && errno == EAGAIN);
+}
+
+// The whole stream, reads blocking from here on; false past the limit.
+bool ReadScript(int fd, const std::string& source, std::string& text, std::string& error) {
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  char piece[65536];
+  for (;;) {
+    const ssize_t got = read(fd, piece, sizeof piece);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      error = "cannot read the script " + source + ": " + std::strerror(errno);
+      return false;
+    }
+    if (got == 0) return true;
+    if (text.size() + static_cast<size_t>(got) > kMaxScriptBytes) {
+      error = TooLarge(source);
+      return false;
+    }
+    text.append(piece, static_cast<size_t>(got));
+  }
+}
+
+// A FIFO is opened without waiting for a writer: one that has none yet
+// reads as its end at once and is refused, one being written is read as
+// it comes, and so is a device.
+int OpenScript(const std::string& source, std::string& text, std::string& error) {
+  const int fd = open(source.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  struct stat info {};
+  if (fd < 0 || fstat(fd, &info) != 0) {
+    error = "cannot read the script " + source + ": " + std::strerror(errno);
+  } else if (S_ISDIR(info.st_mode)) {
+    error = "cannot read the script " + source + ": it is a directory";
+  } else if (S_ISREG(info.st_mode) && static_cast<size_t>(info.st_size) > kMaxScriptBytes) {
+    error = TooLarge(source);
+  } else if (S_ISFIFO(info.st_mode) && !HasWriter(fd, text)) {
+    error = "cannot read the script " + source + ": a FIFO that nothing writes to";
+  } else {
+    return fd;
+  }
+  if (fd >= 0) close(fd);
+  return -1;
+}
+
+}  // namespace
+
 bool LoadScript(const std::string& source, Script& out, std::string& error) {
   const bool standardInput = source == "-";
-  std::FILE* file = standardInput ? stdin : std::fopen(source.c_str(), "rb");
-  if (file == nullptr) {
-    error = "cannot read the script " + source + ": " + std::strerror(errno);
-    return false;
-  }
   std::string text;
-  char piece[4096];
-  size_t got;
-  while ((got = std::fread(piece, 1, sizeof piece, file)) > 0) text.append(piece, got);
-  if (!standardInput) std::fclose(file);
-  return ParseScript(text, out, error);
+  const int fd = standardInput ? 0 : OpenScript(source, text, error);
+  if (fd < 0) return false;
+  const bool read = ReadScript(fd, standardInput ? "standard input" : source, text, error);
+  if (!standardInput) close(fd);
+  return read && ParseScript(text, out, error);
 }
 
 }  // namespace lmr
