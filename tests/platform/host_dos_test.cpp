@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstring>
 #include <ctime>
 #include <deque>
@@ -943,6 +944,132 @@ TEST_F(HostDosTest, DeleteRemovesFilesOnly) {
   }
 }
 
+// --- Saves and opens beside other runs ------------------------------------
+
+// The host entries of a directory whose names start with ".", hidden from DOS.
+std::vector<std::string> Hidden(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const fs::directory_entry& e : fs::directory_iterator(dir))
+    if (e.path().filename().string()[0] == '.') names.push_back(e.path().filename().string());
+  return names;
+}
+
+// Runs that die together with their spares half written: each saves while
+// the others live (so its sweep must keep theirs), then all are killed.
+void DieWhileSaving(const DriveMap& map, KeySource& keys, int runs) {
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  std::vector<pid_t> children;
+  for (int run = 0; run < runs; ++run) {
+    const pid_t child = fork();
+    if (child == 0) {
+      HostDos dos(map, keys);
+      const int handle = dos.Create("C:\\LMRSAVE0.TMP");
+      const char saved = handle >= 0 && dos.Write(handle, "half", 4) == 4 ? 'y' : 'n';
+      if (write(ready[1], &saved, 1) == 1) pause();
+      _exit(1);
+    }
+    children.push_back(child);
+  }
+  std::string told;
+  char answer = 0;
+  while (told.size() < children.size() && read(ready[0], &answer, 1) == 1) told += answer;
+  for (pid_t child : children) kill(child, SIGKILL);
+  for (pid_t child : children) waitpid(child, nullptr, 0);
+  close(ready[0]);
+  close(ready[1]);
+  EXPECT_EQ(told, std::string(static_cast<size_t>(runs), 'y'));
+}
+
+uint16_t WriteText(Dos& dos, int handle, const std::string& text) {
+  return dos.Write(handle, text.data(), static_cast<uint16_t>(text.size()));
+}
+
+// Two runs give their spares the same DOS name in one folder, beside ten
+// spares of runs that died: each run keeps its own, neither is listed, the
+// dead runs' go at the next save, and each save puts its own bytes in place.
+TEST_F(HostDosTest, SparesAreHiddenOwnedByTheirRunAndSweptOnceNoRunOwnsThem) {
+  MakeFile("c/PIC.ZPX", "old");
+  Map('C', "c");
+  DieWhileSaving(map_, keys_, 10);
+  ASSERT_EQ(Hidden(At("c")).size(), 10u);
+  HostDos first(map_, keys_);
+  HostDos second(map_, keys_);
+  const int one = first.Create("C:\\LMRSAVE0.TMP");
+  ASSERT_GE(one, 0);
+  EXPECT_EQ(Hidden(At("c")).size(), 1u) << "the dead runs' spares are swept";
+  const int two = second.Create("C:\\LMRSAVE0.TMP");
+  ASSERT_GE(two, 0);
+  EXPECT_EQ(WriteText(first, one, "one"), 3);
+  EXPECT_EQ(WriteText(second, two, "two"), 3);
+  first.Close(one);
+  second.Close(two);
+  EXPECT_EQ(Hidden(At("c")).size(), 2u) << "a closed spare stays its run's";
+  EXPECT_EQ(Search(first, "C:*.*", kAttrDirectory), "PIC.ZPX");
+
+  EXPECT_TRUE(second.ReplaceFile("C:\\LMRSAVE0.TMP", "C:\\PIC.ZPX"));
+  EXPECT_EQ(HostContents("c/PIC.ZPX"), "two");
+  EXPECT_TRUE(first.ReplaceFile("C:\\LMRSAVE0.TMP", "C:\\PIC.ZPX"));
+  EXPECT_EQ(HostContents("c/PIC.ZPX"), "one");
+  EXPECT_FALSE(first.ReplaceFile("C:\\LMRSAVE0.TMP", "C:\\PIC.ZPX")) << "put in place once";
+
+  const int three = first.Create("C:\\LMRSAVE0.TMP");
+  ASSERT_GE(three, 0);
+  first.Close(three);
+  EXPECT_TRUE(first.Delete("C:\\LMRSAVE0.TMP"));
+  EXPECT_TRUE(Hidden(At("c")).empty());
+  EXPECT_EQ(test::HostTree(At("c")).size(), 1u);
+}
+
+// The hook swaps the entry the listing found for something else, just
+// before the open: that is refused at once (a FIFO would otherwise wait for
+// a writer for ever), while links that were on the drive all along open.
+TEST_F(HostDosTest, AnOpenFollowsNoLinkSwappedInAndTakesOnlyARegularFile) {
+  enum class Swap { kNone, kFifo, kLinkOut, kLinkIn, kDirectory };
+  struct Case {
+    const char* name;
+    Swap swap;
+    const char* contents;  // nullptr: refused
+  };
+  constexpr Case cases[] = {
+      {"C:\\PIC.ZPX", Swap::kNone, "picture"},
+      {"C:\\PIC.ZPX", Swap::kFifo, nullptr},
+      {"C:\\PIC.ZPX", Swap::kLinkOut, nullptr},
+      {"C:\\PIC.ZPX", Swap::kLinkIn, nullptr},
+      {"C:\\PIC.ZPX", Swap::kDirectory, nullptr},
+      {"C:\\RELATIVE.ZPX", Swap::kNone, "other"},
+      {"C:\\ABSOLUTE.ZPX", Swap::kNone, "other"},
+      {"C:\\VIA\\OTHER.ZPX", Swap::kNone, "other"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " " + std::to_string(static_cast<int>(c.swap)));
+    fs::remove_all(root_);
+    MakeFile("c/PIC.ZPX", "picture");
+    MakeFile("c/SUB/OTHER.ZPX", "other");
+    MakeFile("outside/SECRET.ZPX", "secret");
+    MakeLink("c/RELATIVE.ZPX", "SUB/OTHER.ZPX");
+    MakeLink("c/ABSOLUTE.ZPX", At("c/SUB/OTHER.ZPX"));
+    MakeLink("c/VIA", "SUB");
+    Map('C', "c");
+    HostDos& dos = Start();
+    dos.SetOpenHook([&](const std::string& path) {
+      if (c.swap == Swap::kNone) return;
+      fs::remove(path);
+      if (c.swap == Swap::kFifo) mkfifo(path.c_str(), 0644);
+      if (c.swap == Swap::kLinkOut) fs::create_symlink(At("outside/SECRET.ZPX"), path);
+      if (c.swap == Swap::kLinkIn) fs::create_symlink("SUB/OTHER.ZPX", path);
+      if (c.swap == Swap::kDirectory) fs::create_directory(path);
+    });
+    alarm(10);  // a wait on the FIFO ends the test rather than hang it
+    const std::optional<std::string> got = Contents(dos, c.name);
+    alarm(0);
+    EXPECT_EQ(got.has_value(), c.contents != nullptr);
+    if (c.contents != nullptr && got) {
+      EXPECT_EQ(*got, c.contents);
+    }
+  }
+}
+
 // --- Drives and directories ----------------------------------------------
 
 TEST_F(HostDosTest, StartsInTheDeepestDriveHoldingTheHostDirectory) {
@@ -1308,13 +1435,13 @@ TEST_F(HostDosTest, AWorkDriveNotReadyCannotBeClaimed) {
     int drive;
     std::string message;
   };
-  auto notReady = [&](char letter, const std::string& dir) {
-    return std::string("lmr: drive ") + letter + ": (" + dir + ") is not ready: " + dir +
-           " is not a directory\n";
+  auto notReady = [&](char letter, const std::string& dir, const char* why) {
+    return std::string("lmr: drive ") + letter + ": (" + dir + ") is not ready: " + dir + why +
+           "\n";
   };
   const Case cases[] = {
-      {1, notReady('B', At("missing"))},
-      {3, notReady('D', At("plain"))},
+      {1, notReady('B', At("missing"), " does not exist")},
+      {3, notReady('D', At("plain"), " is not a directory")},
       {16, "lmr: drive Q: does not exist\n"},
   };
   HostDos& dos = Start();
