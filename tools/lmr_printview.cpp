@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/host/durable_file.h"
 #include "print/ink_tables.h"
 #include "print/printer.h"
 
@@ -69,13 +70,13 @@ bool ReadAll(const char* path, Bytes& out) {
 
 // libpng reports errors by longjmp; nothing here needs unwinding.
 bool WriteRgbPng(const std::string& path, const Bytes& rgb, int width, int height) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
+  lmr::SpareBeside spare(path);
+  std::FILE* f = spare.file();
   if (f == nullptr) return false;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png == nullptr ? nullptr : png_create_info_struct(png);
   if (info == nullptr || setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
-    std::fclose(f);
     return false;
   }
   png_init_io(png, f);
@@ -86,7 +87,7 @@ bool WriteRgbPng(const std::string& path, const Bytes& rgb, int width, int heigh
     png_write_row(png, rgb.data() + static_cast<size_t>(y) * 3 * width);
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
-  return std::fclose(f) == 0;
+  return spare.Commit();
 }
 
 struct Raster {

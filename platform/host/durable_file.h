@@ -2,6 +2,7 @@
 // flushed before the rename that puts them in place, the directory flushed
 // after it, and only then success.
 #pragma once
+#include <cstdio>
 #include <string>
 
 namespace lmr {
@@ -21,5 +22,27 @@ bool SyncDirectoryOf(const std::string& path);
 // target stands as it was; a failed directory flush leaves the new file in
 // place but unpromised.
 bool DurableReplace(const std::string& spare, const std::string& target);
+
+// A file written beside `target` under a name of its own, made
+// exclusively, with the mode the target has (else what the umask leaves
+// of 0666); Commit puts it in the target's place as DurableReplace does,
+// and a spare never committed is removed.
+class SpareBeside {
+ public:
+  explicit SpareBeside(const std::string& target);
+  ~SpareBeside();
+  SpareBeside(const SpareBeside&) = delete;
+  SpareBeside& operator=(const SpareBeside&) = delete;
+
+  // Null when no spare could be made.
+  std::FILE* file() const { return file_; }
+  // False when a byte did not reach the disk or the rename failed.
+  bool Commit();
+
+ private:
+  std::string target_;
+  std::string spare_;
+  std::FILE* file_ = nullptr;
+};
 
 }  // namespace lmr

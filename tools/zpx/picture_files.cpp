@@ -11,6 +11,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/host/durable_file.h"
+
 namespace lmr::zpx {
 namespace {
 
@@ -74,7 +76,7 @@ class SpareFile {
       error = "cannot write " + target_ + ": " + Reason();
       return false;
     }
-    if (std::rename(spare_.c_str(), target_.c_str()) != 0) {
+    if (!DurableReplace(spare_, target_)) {
       error = "cannot write " + target_ + ": " + Reason();
       return false;
     }
