@@ -9,6 +9,7 @@ cd "$(dirname "$0")"
 packages=(g++ cmake make pkg-config libsdl2-dev libpng-dev libgtest-dev
           libjpeg62-turbo-dev libtiff-dev
           xvfb xauth xdotool x11-apps x11-utils python3
+          xfsprogs strace
           dpkg-dev file desktop-file-utils shared-mime-info)
 
 install_missing() {
