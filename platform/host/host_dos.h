@@ -3,6 +3,7 @@
 // and the text screen is standard output. docs/design.md gives the rules
 // it keeps, as users and scripts rely on them.
 #pragma once
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <array>
@@ -194,6 +195,8 @@ class HostDos : public Dos {
   bool Descend(Place& place, const std::string& component);
   bool Find(const char* name, Target& target);
   bool Collect(const Place& place, uint8_t attribute, std::vector<Found>& found);
+  static void AddFound(std::vector<Found>& found, const std::string& name,
+                       const struct stat& info, bool directory);
   std::string DosForm(const std::string& root, const std::vector<std::string>& parts);
   bool DriveIndex(int drive, int& index);
   int FreeSlot() const;

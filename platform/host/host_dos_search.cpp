@@ -53,20 +53,25 @@ uint32_t GetU32(const uint8_t* at) {
 
 }  // namespace
 
+void HostDos::AddFound(std::vector<Found>& found, const std::string& name,
+                       const struct stat& info, bool directory) {
+  Found item;
+  item.attribute = directory ? kAttrDirectory : kAttrArchive;
+  if (!directory && (info.st_mode & S_IWUSR) == 0) item.attribute |= kAttrReadOnly;
+  SetDosStamp(info.st_mtime, item.time, item.date);
+  const auto size = static_cast<unsigned long long>(info.st_size);
+  item.size = directory ? 0 : static_cast<uint32_t>(size > UINT32_MAX ? UINT32_MAX : size);
+  item.name = name;
+  found.push_back(std::move(item));
+}
+
 bool HostDos::Collect(const Place& place, uint8_t attribute, std::vector<Found>& found) {
   const std::string dir = Join(place.root, place.parts, place.parts.size());
   std::vector<HostEntry> entries;
   if (!ListDirectory(dir, place.root, shown_, entries)) return false;
   const bool withDirectories = (attribute & kAttrDirectory) != 0;
   auto add = [&](const std::string& name, const struct stat& info, bool directory) {
-    Found item;
-    item.attribute = directory ? kAttrDirectory : kAttrArchive;
-    if (!directory && (info.st_mode & S_IWUSR) == 0) item.attribute |= kAttrReadOnly;
-    SetDosStamp(info.st_mtime, item.time, item.date);
-    const auto size = static_cast<unsigned long long>(info.st_size);
-    item.size = directory ? 0 : static_cast<uint32_t>(size > UINT32_MAX ? UINT32_MAX : size);
-    item.name = name;
-    found.push_back(std::move(item));
+    AddFound(found, name, info, directory);
   };
   // Only the entries that match are looked at; one gone since is left out.
   auto addEntry = [&](const HostEntry& entry) {

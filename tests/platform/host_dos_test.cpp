@@ -86,6 +86,7 @@ class HostDosTest : public testing::Test {
     dos_ = std::make_unique<HostDos>(map_, keys_);
     return *dos_;
   }
+  HostDos& StartWithLinks();
 
   FakeKeys keys_;
   DriveMap map_;
@@ -1021,6 +1022,20 @@ TEST_F(HostDosTest, SparesAreHiddenOwnedByTheirRunAndSweptOnceNoRunOwnsThem) {
   EXPECT_EQ(test::HostTree(At("c")).size(), 1u);
 }
 
+// C: with a picture, links to a file below (relative, absolute, through a
+// linked directory) and one file off the drive.
+HostDos& HostDosTest::StartWithLinks() {
+  fs::remove_all(root_);
+  MakeFile("c/PIC.ZPX", "picture");
+  MakeFile("c/SUB/OTHER.ZPX", "other");
+  MakeFile("outside/SECRET.ZPX", "secret");
+  MakeLink("c/RELATIVE.ZPX", "SUB/OTHER.ZPX");
+  MakeLink("c/ABSOLUTE.ZPX", At("c/SUB/OTHER.ZPX"));
+  MakeLink("c/VIA", "SUB");
+  Map('C', "c");
+  return Start();
+}
+
 // The hook swaps the entry the listing found for something else, just
 // before the open: that is refused at once (a FIFO would otherwise wait for
 // a writer for ever), while links that were on the drive all along open.
@@ -1043,15 +1058,7 @@ TEST_F(HostDosTest, AnOpenFollowsNoLinkSwappedInAndTakesOnlyARegularFile) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.name) + " " + std::to_string(static_cast<int>(c.swap)));
-    fs::remove_all(root_);
-    MakeFile("c/PIC.ZPX", "picture");
-    MakeFile("c/SUB/OTHER.ZPX", "other");
-    MakeFile("outside/SECRET.ZPX", "secret");
-    MakeLink("c/RELATIVE.ZPX", "SUB/OTHER.ZPX");
-    MakeLink("c/ABSOLUTE.ZPX", At("c/SUB/OTHER.ZPX"));
-    MakeLink("c/VIA", "SUB");
-    Map('C', "c");
-    HostDos& dos = Start();
+    HostDos& dos = StartWithLinks();
     dos.SetOpenHook([&](const std::string& path) {
       if (c.swap == Swap::kNone) return;
       fs::remove(path);
