@@ -179,9 +179,9 @@ class HostDos : public Dos {
   // The host file ReplaceFile moves: a spare of this run or a listed file.
   bool MovedFile(const Target& source, std::string& moved, mode_t& mode, Spare*& spare);
   // Puts `moved` at `to` (over it, or only where nothing stands) and, for a
-  // save, flushes it and the directory before it counts as done.
-  bool PutInPlace(const std::string& moved, const std::string& to, bool over, bool flush,
-                  Spare* spare);
+  // save (from `spare`), flushes it and the directory before it counts as
+  // done.
+  bool PutInPlace(const std::string& moved, const std::string& to, bool over, Spare* spare);
   int OpenBelowRoot(const Target& target);
 
   void StartInHostDirectory();

@@ -90,16 +90,18 @@ bool HostDos::MovedFile(const Target& source, std::string& moved, mode_t& mode, 
 // on a file whose data never reached the disk) and its directory after it
 // (else the rename itself may not last); only then is it done.
 bool HostDos::PutInPlace(const std::string& moved, const std::string& to, bool over,
-                         bool flush, Spare* spare) {
-  if (flush && !(spare != nullptr ? SyncFile(spare->fd) : SyncPath(moved))) return false;
+                         Spare* spare) {
+  if (spare != nullptr && !SyncFile(spare->fd)) return false;
   if (over ? rename(moved.c_str(), to.c_str()) != 0 : !RenameToNewName(moved, to)) return false;
-  if (spare != nullptr) DropSpare(*spare);
-  return !flush || SyncDirectoryOf(to);
+  if (spare == nullptr) return true;
+  DropSpare(*spare);
+  return SyncDirectoryOf(to);
 }
 
 // `to` is resolved once, here; the rename then goes to that host file, so
-// no later lookup of the DOS name can land on a sibling. The work drive's
-// own files go unflushed: no run reads what an earlier run left there.
+// no later lookup of the DOS name can land on a sibling. Only a save (from
+// a spare) is flushed: the other files the program replaces are its work
+// files, and no run reads what an earlier run left of those.
 bool HostDos::ReplaceFile(const char* from, const char* to) {
   Target source;
   Target destination;
@@ -110,11 +112,10 @@ bool HostDos::ReplaceFile(const char* from, const char* to) {
   if (source.place.drive != destination.place.drive ||
       !MovedFile(source, moved, ownMode, spare))
     return false;
-  const bool flush = spare != nullptr || lockFd_[destination.place.drive] < 0;
   if (!destination.Found()) {
     std::string dosName;
     if (!DosNameFromTyped(destination.place.last, dosName)) return false;
-    return PutInPlace(moved, destination.dir + "/" + dosName, false, flush, spare);
+    return PutInPlace(moved, destination.dir + "/" + dosName, false, spare);
   }
   std::string file;
   mode_t mode = 0;
@@ -122,7 +123,7 @@ bool HostDos::ReplaceFile(const char* from, const char* to) {
       !ReplaceableFile(destination.EntryPath(), destination.place.root, file, mode))
     return false;
   if (mode != ownMode) chmod(moved.c_str(), mode);
-  if (PutInPlace(moved, file, true, flush, spare)) return true;
+  if (PutInPlace(moved, file, true, spare)) return true;
   if (mode != ownMode) chmod(moved.c_str(), ownMode);
   return false;
 }
