@@ -6,8 +6,12 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
+# libvips-dev: zpx reads every picture Debian's codecs decode through it.
+# The encoders make the tests' pictures of every kind: ImageMagick, cwebp,
+# heif-enc, cjpeg and djpeg, tiffcp, vips.
 packages=(g++ cmake make pkg-config libsdl2-dev libpng-dev libgtest-dev
-          libjpeg62-turbo-dev libtiff-dev
+          libvips-dev libtiff-dev
+          imagemagick webp libheif-examples libjpeg-turbo-progs libtiff-tools libvips-tools
           xvfb xauth xdotool x11-apps x11-utils python3
           xfsprogs strace
           dpkg-dev file desktop-file-utils shared-mime-info)

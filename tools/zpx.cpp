@@ -1,40 +1,55 @@
 // zpx: pictures into Lumora's own format and out of it.
-//   zpx import [--fit] IN OUT.ZPX   PNG, BMP, TIFF, JPEG or ZPX to ZPX
+//   zpx import [--fit] [--force] IN OUT.ZPX     one picture
+//   zpx import [--fit] [--force] IN... DIR/     many, into a directory
 //   zpx export [--size N] IN.ZPX OUT.png
 // Exit status 0 done, 1 refused (the reason on standard error, no output
-// file made or changed), 2 a command zpx does not know.
+// file made or changed for it), 2 a command zpx does not know.
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <filesystem>
 #include <string>
-#include <utility>
 #include <vector>
 
+#include <vips/vips.h>
+
+#include "tools/zpx/batch.h"
+#include "tools/zpx/import.h"
 #include "tools/zpx/picture_files.h"
 #include "tools/zpx/pixels.h"
-#include "tools/zpx/program_readers.h"
-#include "tools/zpx/wide_pictures.h"
-#include "ui/layout.h"
+
+#ifndef LMR_VERSION
+#define LMR_VERSION "unknown"
+#endif
 
 namespace {
 
 using namespace lmr::zpx;
+namespace fs = std::filesystem;
 
 constexpr char kUsage[] =
-    "Usage: zpx import [--fit] IN OUT.ZPX\n"
+    "Usage: zpx import [--fit] [--force] IN OUT.ZPX\n"
+    "       zpx import [--fit] [--force] IN... DIR/\n"
     "       zpx export [--size N] IN.ZPX OUT.png\n"
+    "       zpx --version | --help\n"
     "\n"
-    "import  makes a ZPX file, Lumora's own format, of a PNG, BMP, TIFF, JPEG or\n"
-    "        ZPX picture. PNG pixels go through the same R, G, B to Y/C\n"
-    "        arithmetic as Lumora's readers (transparency laid over white);\n"
-    "        BMP, TIFF, JPEG and ZPX files are read by Lumora's own readers,\n"
-    "        exactly as File > Open reads them.\n"
-    "        --fit  a picture 1000 pixels wide or more is scaled down to 999\n"
-    "               wide (an area average); without it such a picture is\n"
-    "               refused, as Lumora opens pictures less than 1000 pixels\n"
-    "               wide. Lumora's readers stop there, so a wider JPEG is\n"
-    "               decoded by libjpeg-turbo, a TIFF by libtiff, a BMP by\n"
-    "               zpx's own reader of the kinds Lumora reads.\n"
+    "import  makes a ZPX file, Lumora's own format, of a picture of any kind\n"
+    "        this system's libvips reads: JPEG (CMYK too), PNG, WebP, HEIC,\n"
+    "        AVIF, GIF (its first frame), TIFF, BMP, ... A BMP, TIFF or JPEG\n"
+    "        Lumora opens (less than 1000 pixels wide) is read by Lumora's own\n"
+    "        readers, exactly as File > Open reads it, unless its EXIF says to\n"
+    "        turn it or it carries a colour profile. Any other comes upright,\n"
+    "        in sRGB, transparency over white, each pixel through the same\n"
+    "        R, G, B to Y/C arithmetic as Lumora's readers.\n"
+    "        --fit    a picture 1000 pixels wide or more is scaled down to 999\n"
+    "                 wide (an area average); without it such a picture is\n"
+    "                 refused, as Lumora opens pictures less than 1000 wide.\n"
+    "        --force  write OUT even if it does not end in .ZPX; into DIR,\n"
+    "                 replace files of the names the pictures get.\n"
+    "        Into DIR, on every core, each picture is named as DOS shows names\n"
+    "        (8.3, upper case, no two alike: PHOTO~1.ZPX), with a progress bar\n"
+    "        on a terminal and a summary of what was refused.\n"
     "export  makes an 8-bit R, G, B PNG of a ZPX file, each pixel the colour\n"
     "        whose Y/C pair Lumora would store as the file has it.\n"
     "        --size N  scaled down (an area average) to at most N pixels a side\n"
@@ -47,98 +62,64 @@ int Usage(const char* problem) {
   return problem != nullptr ? 2 : 0;
 }
 
+int Version() {
+  std::printf("zpx (Lumora for Linux) %s\nlibvips %s\n", LMR_VERSION, vips_version_string());
+  return 0;
+}
+
 int Refuse(const std::string& why) {
   std::fprintf(stderr, "zpx: %s\n", why.c_str());
   return 1;
 }
 
-enum class Kind { kPng, kBmp, kTiff, kJpeg, kZpx, kUnknown };
-
-// By the file's first bytes, not its name.
-Kind KindOf(const std::string& path) {
-  const std::string start = FileStart(path, 8);
-  if (start.rfind("\x89PNG\r\n\x1a\n", 0) == 0) return Kind::kPng;
-  if (start.rfind("BM", 0) == 0) return Kind::kBmp;
-  if (start.rfind(std::string("II*\0", 4), 0) == 0 || start.rfind(std::string("MM\0*", 4), 0) == 0)
-    return Kind::kTiff;
-  if (start.rfind("\xFF\xD8", 0) == 0) return Kind::kJpeg;
-  if (start.rfind("ZP", 0) == 0) return Kind::kZpx;
-  return Kind::kUnknown;
-}
-
-std::string TooWide(const std::string& in, int width) {
-  return in + ": " + std::to_string(width) +
-         " pixels wide; Lumora opens pictures less than 1000 pixels wide "
-         "(--fit scales it down to 999)";
-}
-
-// R, G, B pixels, fitted when asked, each through the readers' arithmetic.
-int ImportRgb(const std::string& in, RgbPicture picture, const std::string& out, bool fit) {
-  if (picture.width > lmr::kMaxImageWidth) {
-    if (!fit) return Refuse(TooWide(in, picture.width));
-    picture = FitWidth(picture, lmr::kMaxImageWidth);
-  }
-  if (picture.height > 0xFFFF)
-    return Refuse(in + ": " + std::to_string(picture.height) +
-                  " rows; a ZPX file holds at most 65535");
+int ImportOne(const std::string& in, const std::string& out, bool fit, bool force) {
+  if (!force && !EndsInZpx(out))
+    return Refuse(out + ": not a .ZPX name, which Lumora lists (--force writes it all the same)");
   std::string error;
-  if (!WriteZpx(out, EncodePicture(picture), error)) return Refuse(error);
-  return 0;
+  return ImportPicture(in, out, fit, error) ? 0 : Refuse(error);
 }
 
-int ImportPng(const std::string& in, const std::string& out, bool fit) {
-  RgbPicture picture;
-  std::string error;
-  if (!ReadPng(in, picture, error)) return Refuse(error);
-  return ImportRgb(in, std::move(picture), out, fit);
+int ImportMany(const BatchPlan& plan) {
+  std::vector<BatchItem> items = PlanBatch(plan);
+  RunBatch(items, plan, isatty(STDERR_FILENO) ? stderr : nullptr);
+  size_t refused = 0;
+  for (const BatchItem& item : items)
+    if (!item.refusal.empty()) {
+      std::fprintf(stderr, "zpx: %s\n", item.refusal.c_str());
+      ++refused;
+    }
+  std::printf("%zu of %zu pictures imported into %s", items.size() - refused, items.size(),
+              plan.dir.c_str());
+  if (refused > 0) std::printf("; %zu refused", refused);
+  std::printf("\n");
+  return refused > 0 ? 1 : 0;
 }
 
-// A picture Lumora's reader would refuse for its width alone, decoded by
-// the tool instead; refused at once without --fit.
-int ImportWide(const std::string& in, WideKind kind, int width, const std::string& out, bool fit) {
-  if (!fit) return Refuse(TooWide(in, width));
-  RgbPicture picture;
-  std::string error;
-  if (!DecodeWide(in, kind, picture, error)) return Refuse(error);
-  return ImportRgb(in, std::move(picture), out, fit);
+bool IsDirectory(const std::string& path) {
+  std::error_code ignored;
+  return fs::is_directory(path, ignored);
 }
 
-int Import(const std::string& in, const std::string& out, bool fit) {
-  const Kind kind = KindOf(in);
-  if (FileStart(in, 1).empty() && kind == Kind::kUnknown)
-    return Refuse("cannot read " + in);
-  if (kind == Kind::kPng) return ImportPng(in, out, fit);
-  if (kind == Kind::kUnknown)
-    return Refuse(in + ": not a PNG, BMP, TIFF, JPEG or ZPX picture");
-  static constexpr ReaderKind kReaders[] = {ReaderKind::kBmp, ReaderKind::kBmp, ReaderKind::kTiff,
-                                            ReaderKind::kJpeg, ReaderKind::kZpx};
-  static constexpr WideKind kWide[] = {WideKind::kBmp, WideKind::kBmp, WideKind::kTiff,
-                                       WideKind::kJpeg, WideKind::kJpeg};
-  std::string why;
-  const WideKind wide = kWide[static_cast<int>(kind)];
-  const int width = kind == Kind::kZpx ? 0 : HeaderWidth(in, wide, why);
-  if (width > lmr::kMaxImageWidth) return ImportWide(in, wide, width, out, fit);
+int Import(const std::vector<std::string>& files, bool fit, bool force) {
+  if (files.size() < 2) return Usage("give the input files and an output file or directory");
+  const std::string& last = files.back();
+  const bool intoDir = IsDirectory(last) || last.back() == '/';
+  if (!intoDir && files.size() != 2)
+    return Usage("many input files go into a directory: the last name must be one");
+  if (!intoDir) return ImportOne(files[0], last, fit, force);
+  if (!IsDirectory(last)) return Refuse(last + ": no such directory");
+  BatchPlan plan{{files.begin(), files.end() - 1}, last, fit, force};
+  return ImportMany(plan);
+}
+
+int Export(const std::vector<std::string>& files, int size) {
+  if (files.size() != 2) return Usage("give one input file and one output file");
   PairPicture picture;
   std::string error;
-  if (!ReadWithProgram(in, kReaders[static_cast<int>(kind)], picture, error)) {
-    // Wide by its header, yet its decoder could not read that header.
-    const int stated = StatedWidth(in);
-    if (stated > lmr::kMaxImageWidth)
-      error += "; it is " + std::to_string(stated) + " pixels wide too (" +
-               (why.rfind(in + ": ", 0) == 0 ? why.substr(in.size() + 2) : why) + ")";
-    return Refuse(error);
-  }
-  if (!WriteZpx(out, picture, error)) return Refuse(error);
-  return 0;
-}
-
-int Export(const std::string& in, const std::string& out, int size) {
-  PairPicture picture;
-  std::string error;
-  if (!ReadZpx(in, picture, error)) return Refuse(error);
+  if (!ReadZpx(files[0], picture, error)) return Refuse(error);
   RgbPicture rgb = DecodePicture(picture);
   if (size > 0) rgb = FitInside(rgb, size);
-  if (!WritePng(out, rgb, error)) return Refuse(error);
+  if (!WritePng(files[1], rgb, error)) return Refuse(error);
   return 0;
 }
 
@@ -147,15 +128,18 @@ int Export(const std::string& in, const std::string& out, int size) {
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) return Usage(nullptr);
+  if (args.size() == 1 && args[0] == "--version") return Version();
   if (args.empty()) return Usage("no command");
   const std::string command = args[0];
   args.erase(args.begin());
-  bool fit = false;
+  bool fit = false, force = false;
   int size = 0;
   std::vector<std::string> files;
   for (size_t i = 0; i < args.size(); ++i) {
     if (command == "import" && args[i] == "--fit") {
       fit = true;
+    } else if (command == "import" && args[i] == "--force") {
+      force = true;
     } else if (command == "export" && args[i] == "--size" && i + 1 < args.size()) {
       char* end = nullptr;
       const long n = std::strtol(args[++i].c_str(), &end, 10);
@@ -167,8 +151,7 @@ int main(int argc, char** argv) {
       files.push_back(args[i]);
     }
   }
-  if (command != "import" && command != "export")
-    return Usage(("unknown command " + command).c_str());
-  if (files.size() != 2) return Usage("give one input file and one output file");
-  return command == "import" ? Import(files[0], files[1], fit) : Export(files[0], files[1], size);
+  if (command == "import") return Import(files, fit, force);
+  if (command == "export") return Export(files, size);
+  return Usage(("unknown command " + command).c_str());
 }

@@ -38,9 +38,9 @@ fi
 pass "cpack made $(basename "$deb")"
 
 depends=$(dpkg-deb -f "$deb" Depends)
-# SDL2 for the window; libjpeg-turbo and libtiff, which zpx --fit decodes
-# wide pictures with.
-for library in libsdl2 libjpeg62-turbo libtiff; do
+# SDL2 for the window; libvips, which zpx reads pictures of every kind
+# with.
+for library in libsdl2 libvips42; do
   case $depends in
     *"$library"*) pass "it depends on $library" ;;
     *) fail "its dependencies miss $library: '$depends'" ;;
@@ -108,7 +108,7 @@ else
   fail "zpx round trip: $(cat zpx.err)"
 fi
 
-# A photograph 1200 wide, decoded by the packaged libjpeg-turbo: 999 wide.
+# A photograph 1200 wide, decoded by the packaged libvips: 999 wide.
 if "$usr/bin/zpx" import --fit "$source/tests/tools/fixtures/wide1200.jpg" WIDE.ZPX 2>zpx.err &&
   [ "$(head -c 8 WIDE.ZPX | od -An -tx1 | tr -d ' \n')" = "5a505820035803e7" ]; then
   pass "zpx import --fit brings a 1200-wide JPEG in at 999"

@@ -17,6 +17,7 @@
 #include "files/work_image.h"
 #include "tests/files/picture_reader_fixture.h"
 #include "tests/support/run_lmr.h"
+#include "tools/zpx/library_pictures.h"
 #include "tools/zpx/picture_files.h"
 #include "tools/zpx/pixels.h"
 #include "tools/zpx/program_readers.h"
@@ -318,7 +319,7 @@ TEST(ZpxImportWide, AWideBmpOrTiffComesInAsAPngOfItsPixels) {
       topDown24.values.insert(topDown24.values.end(),
                               {uint8_t(x * 7), uint8_t(y * 80 + 20), uint8_t(255 - x)});
   BmpSpec shortPalette8{1001, 2, 8, false, false, {{250, 10, 0}, {0, 128, 255}, {90, 200, 30}}, {}};
-  for (int i = 0; i < 1001 * 2; ++i) shortPalette8.values.push_back(uint8_t(i % 4));
+  for (int i = 0; i < 1001 * 2; ++i) shortPalette8.values.push_back(uint8_t(i % 3));
   BmpSpec core4{1003, 2, 4, false, true, {}, {}};
   for (int i = 0; i < 16; ++i)
     core4.palette.push_back({uint8_t(i * 16), uint8_t(255 - i * 9), uint8_t(i * i)});
@@ -433,8 +434,8 @@ TEST(ZpxImport, ADamagedFileGetsAMessageAndNoFile) {
       {"cut short", png.substr(0, png.size() - 20), "PNG"},
       {"a bad CRC", badCrc, "PNG"},
       {"only the signature", png.substr(0, 8), "PNG"},
-      {"text", "hello, world\n", "not a PNG, BMP, TIFF, JPEG or ZPX"},
-      {"empty", "", "cannot read"},
+      {"text", "hello, world\n", "not a picture this system's decoder knows"},
+      {"empty", "", "an empty file"},
   };
   for (const bool older : {false, true}) {
     for (const Case& c : cases) {
@@ -458,27 +459,242 @@ TEST(ZpxImport, ADamagedFileGetsAMessageAndNoFile) {
   }
 }
 
-// What the program's readers refuse, zpx refuses in words of its own.
-TEST(ZpxImport, TheReadersRefusalsInWords) {
+// ---- Pictures of every kind, through libvips ------------------------------
+
+bool Shell(const std::string& command) {
+  return std::system(("(" + command + ") >/dev/null 2>&1").c_str()) == 0;
+}
+
+bool Have(const std::string& tool) { return Shell("command -v " + tool); }
+
+// libvips' own decoding of `in` by its command line: `steps` (vips
+// operations, each from the last one's result), then 8-bit sRGB.
+test::Rgb LibraryPixels(const std::string& in, const std::vector<std::string>& steps,
+                        const TempDir& dir) {
+  std::string from = in;
+  int n = 0;
+  for (const std::string& step : steps) {
+    const std::string to = dir.path() + "/step" + std::to_string(n++) + ".v";
+    const size_t space = step.find(' ');
+    const std::string op = step.substr(0, space);
+    const std::string rest = space == std::string::npos ? "" : step.substr(space);
+    EXPECT_TRUE(Shell("vips " + op + " " + from + " " + to + rest)) << step;
+    from = to;
+  }
+  const std::string v = dir.path() + "/library.v", raw = dir.path() + "/library.raw";
+  EXPECT_TRUE(Shell("vips colourspace " + from + " " + dir.path() + "/srgb.v srgb && vips cast " +
+                    dir.path() + "/srgb.v " + v + " uchar && vips rawsave " + v + " " + raw));
+  test::Rgb rgb{0, 0, {}};
+  const std::string size = dir.path() + "/size";
+  EXPECT_TRUE(Shell("vipsheader -f width " + v + " >" + size + " && vipsheader -f height " + v +
+                    " >>" + size));
+  if (std::sscanf(ReadFile(size).c_str(), "%d %d", &rgb.width, &rgb.height) != 2) return rgb;
+  const std::string pixels = ReadFile(raw);
+  rgb.pixels.assign(pixels.begin(), pixels.end());
+  return rgb;
+}
+
+// The largest difference of two pictures' pairs, Y unsigned and C signed.
+int PairsApart(const Bytes& a, const Bytes& b) {
+  if (a.size() != b.size()) {
+    ADD_FAILURE() << a.size() << " against " << b.size();
+    return 256;
+  }
+  int off = 0;
+  for (size_t i = 0; i < a.size(); ++i)
+    off = std::max(off, std::abs(i % 2 == 0 ? a[i] - b[i] : int8_t(a[i]) - int8_t(b[i])));
+  return off;
+}
+
+// An EXIF block saying "turn a quarter right" (orientation 6), put in
+// after the JPEG's start marker.
+std::string TurnedRight(const std::string& jpeg) {
+  const std::string exif("\xFF\xE1\x00\x22" "Exif\0\0" "MM\0*\0\0\0\x08" "\0\x01"
+                         "\x01\x12\0\x03\0\0\0\x01\0\x06\0\0" "\0\0\0\0", 36);
+  return jpeg.substr(0, 2) + exif + jpeg.substr(2);
+}
+
+// Pictures of each kind as Debian's encoders make them, each brought in
+// as libvips decodes it (upright, in sRGB, over white, 8-bit), to within
+// a step of rounding; a kind whose encoder is missing here is passed over.
+TEST(ZpxImportKinds, EveryKindComesInAsLibvipsDecodesIt) {
+  TempDir dir;
+  const std::string src = dir.path() + "/src";
+  ASSERT_TRUE(Shell("convert -seed 7 -size 96x64 plasma: " + src + ".png")) << "needs ImageMagick";
+  ASSERT_TRUE(Shell("convert " + src + ".png -depth 8 " + src + ".ppm && convert " + src + ".png " + src +
+                  ".tif"));
+  struct Case {
+    const char* name;
+    const char* tool;
+    std::string make;  // the shell command that makes OUT
+    std::vector<std::string> steps;
+  };
+  const std::string s = src;
+  const Case cases[] = {
+      {"PNG, 16 bits with alpha", "convert",
+       "convert " + s + ".png -depth 16 -alpha set -channel A -evaluate set 60% +channel OUT",
+       {"flatten --background 65535"}},
+      {"WebP, lossless", "cwebp", "cwebp -quiet -lossless " + s + ".png -o OUT", {}},
+      {"WebP, lossy with alpha", "convert",
+       "convert " + s + ".png -alpha set -channel A -evaluate set 40% +channel WEBP:OUT",
+       {"flatten --background 255"}},
+      {"HEIC", "heif-enc", "heif-enc -q 90 " + s + ".png -o OUT.heic && mv OUT.heic OUT", {}},
+      {"AVIF", "vips", "vips copy " + s + ".png OUT.avif && mv OUT.avif OUT", {}},
+      {"GIF", "convert", "convert " + s + ".png GIF:OUT", {}},
+      {"TIFF, LZW", "tiffcp", "tiffcp -c lzw " + s + ".tif OUT", {}},
+      {"TIFF, deflate", "tiffcp", "tiffcp -c zip " + s + ".tif OUT", {}},
+      {"TIFF, 16 bits", "convert", "convert " + s + ".png -depth 16 TIFF:OUT", {}},
+      {"JPEG, CMYK", "convert", "convert " + s + ".png -colorspace CMYK JPEG:OUT",
+       {"icc_transform srgb --input-profile cmyk"}},
+      {"JPEG, arithmetic", "cjpeg", "cjpeg -arithmetic " + s + ".ppm > OUT", {}},
+      {"JPEG, a Display P3 profile", "vips", "vips icc_transform " + s + ".png OUT.jpg p3 && mv OUT.jpg OUT",
+       {"icc_transform srgb --embedded"}},
+      {"BMP, 8 bits RLE", "convert", "convert " + s + ".png -colors 100 -compress RLE BMP3:OUT", {}},
+      {"BMP, 32 bits with alpha", "convert",
+       "convert " + s + ".png -alpha set -channel A -evaluate set 50% +channel BMP:OUT",
+       {"flatten --background 255"}},
+      {"BMP, 1 bit", "convert", "convert " + s + ".png -monochrome BMP3:OUT", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!Have(c.tool)) continue;
+    const std::string in = dir.path() + "/in", out = dir.path() + "/OUT.ZPX";
+    std::string make = c.make;
+    for (size_t at; (at = make.find("OUT")) != std::string::npos;) make.replace(at, 3, in);
+    std::filesystem::remove(in);
+    if (!Shell(make)) continue;  // an encoder this system's build lacks
+    const Outcome run = Zpx("import " + in + " " + out, dir);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const test::Rgb library = LibraryPixels(in, c.steps, dir);
+    ASSERT_EQ(library.width, 96);
+    EXPECT_LE(PairsApart(Rows(ReadFile(out)), test::ExpectedPairs(library)), 1);
+  }
+}
+
+// A photo whose EXIF says to turn it comes in upright, as libvips turns
+// it, whatever its width.
+TEST(ZpxImportKinds, AnExifTurnedJpegComesInUpright) {
+  TempDir dir;
+  ASSERT_TRUE(Shell("convert -seed 3 -size 80x48 plasma: -depth 8 " + dir.path() + "/src.ppm"));
+  ASSERT_TRUE(Shell("cjpeg -quality 95 " + dir.path() + "/src.ppm > " + dir.path() + "/flat.jpg"));
+  const std::string in = dir.path() + "/turned.jpg", out = dir.path() + "/OUT.ZPX";
+  WriteFile(in, TurnedRight(ReadFile(dir.path() + "/flat.jpg")));
+  const Outcome run = Zpx("import " + in + " " + out, dir);
+  ASSERT_EQ(run.status, 0) << run.err;
+  PairPicture picture;
+  std::string error;
+  ASSERT_TRUE(ReadZpx(out, picture, error)) << error;
+  EXPECT_EQ(picture.width, 48);
+  EXPECT_EQ(picture.height, 80);
+  const test::Rgb library = LibraryPixels(in, {"autorot"}, dir);
+  EXPECT_LE(PairsApart(picture.pairs, test::ExpectedPairs(library)), 1);
+}
+
+// What Lumora's readers refuse for its kind (a monochrome BMP, an LZW
+// TIFF, an arithmetic-coded JPEG) comes in through libvips; what they
+// refuse for its width still needs --fit.
+TEST(ZpxImport, WhatTheReadersRefuseComesThroughLibvips) {
   struct Case {
     const char* fixture;
-    const char* says;
+    const char* says;  // the refusal, or null for a picture that comes in
   };
   constexpr Case cases[] = {
       {"bmp24_w1000.bmp", "1000 pixels wide; Lumora opens pictures less than 1000 pixels wide"},
       {"jpeg/wide1000.jpg", "1000 pixels wide; Lumora opens pictures less than 1000 pixels wide"},
-      {"bmp1.bmp", "monochrome"},
-      {"tif_lzw.tif", "compressed TIFF"},
-      {"jpeg/arithmetic.jpg", "JPEG picture Lumora's decoder cannot open"},
+      {"bmp1.bmp", nullptr},
+      {"tif_lzw.tif", nullptr},
+      {"jpeg/arithmetic.jpg", nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fixture);
     TempDir dir;
-    const Outcome run = Zpx("import " + Fixture(c.fixture) + " " + dir.path() + "/OUT.ZPX", dir);
+    const std::string out = dir.path() + "/OUT.ZPX";
+    const Outcome run = Zpx("import " + Fixture(c.fixture) + " " + out, dir);
+    if (c.says != nullptr) {
+      EXPECT_EQ(run.status, 1);
+      EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+      EXPECT_FALSE(test::FileExists(out));
+      continue;
+    }
+    ASSERT_EQ(run.status, 0) << run.err;
+    const test::Rgb library = LibraryPixels(Fixture(c.fixture), {}, dir);
+    EXPECT_LE(PairsApart(Rows(ReadFile(out)), test::ExpectedPairs(library)), 1);
+  }
+}
+
+// A refusal names the kind and why: the host's reason for a file it cannot
+// read, the decoder's for a kind this system does not take.
+TEST(ZpxImport, ARefusalNamesTheKindAndTheReason) {
+  TempDir dir;
+  WriteFile(dir.path() + "/fake.heic", std::string("\0\0\0\x18" "ftypheic\0\0\0\0mif1heic", 24) +
+                                           std::string(40, 'x'));
+  struct Case {
+    std::string in;
+    std::string says;
+  };
+  const Case cases[] = {
+      {dir.path() + "/nonexist.png", "cannot read " + dir.path() + "/nonexist.png: No such file or directory"},
+      {dir.path(), "Is a directory"},
+      {dir.path() + "/fake.heic", "HEIC: this system's decoder cannot read it"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.in);
+    const Outcome run = Zpx("import " + c.in + " " + dir.path() + "/OUT.ZPX", dir);
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
-    EXPECT_FALSE(test::FileExists(dir.path() + "/OUT.ZPX"));
+    EXPECT_EQ(run.err.find("damaged"), std::string::npos) << run.err;
   }
+}
+
+// ---- Batch ------------------------------------------------------------------
+
+// Many pictures into a directory: DOS names, no two alike, an existing
+// file kept without --force, a damaged one refused by name; a summary and
+// exit status 1; no bar when standard error is not a terminal.
+TEST(ZpxBatch, ManyPicturesIntoADirectory) {
+  TempDir dir;
+  const std::string src = dir.path() + "/src", out = dir.path() + "/drive";
+  std::filesystem::create_directories(src + "/b");
+  std::filesystem::create_directories(out);
+  ASSERT_TRUE(Shell("convert -seed 5 -size 40x30 plasma: '" + src + "/holiday photo.png'"));
+  ASSERT_TRUE(Shell("convert " + src + "/'holiday photo.png' " + src + "/b/holiday.photo.png"));
+  ASSERT_TRUE(Shell("convert " + src + "/'holiday photo.png' " + src + "/kept.gif"));
+  const std::string png = ReadFile(src + "/holiday photo.png");
+  WriteFile(src + "/broken.png", png.substr(0, png.size() / 2));
+  WriteFile(out + "/kept.zpx", "older");
+  const std::string args = "'" + src + "/holiday photo.png' " + src + "/b/holiday.photo.png " +
+                           src + "/kept.gif " + src + "/broken.png " + out + "/";
+  const std::string so = dir.path() + "/zpx.out";
+  const Outcome run = Zpx("import " + args + " >" + so, dir);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_TRUE(test::FileExists(out + "/HOLIDAYP.ZPX"));
+  EXPECT_TRUE(test::FileExists(out + "/HOLIDA~1.ZPX"));
+  EXPECT_EQ(ReadFile(out + "/kept.zpx"), "older");
+  EXPECT_FALSE(test::FileExists(out + "/BROKEN.ZPX"));
+  EXPECT_EQ(ReadFile(out + "/HOLIDAYP.ZPX"), ReadFile(out + "/HOLIDA~1.ZPX"));
+  EXPECT_NE(run.err.find("kept.zpx exists (--force replaces it)"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find(src + "/broken.png: "), std::string::npos) << run.err;
+  EXPECT_NE(ReadFile(so).find("2 of 4 pictures imported"), std::string::npos) << ReadFile(so);
+  EXPECT_EQ(run.err.find('\r'), std::string::npos) << "no progress bar";
+
+  const Outcome forced = Zpx("import --force " + src + "/kept.gif " + out + "/", dir);
+  EXPECT_EQ(forced.status, 0) << forced.err;
+  EXPECT_EQ(ReadFile(out + "/kept.zpx").substr(0, 4), "ZPX ");
+}
+
+// One picture: an output name Lumora would not list is refused unless
+// --force; --version and --help answer.
+TEST(ZpxCommand, AnOutputNotEndingInZpxNeedsForce) {
+  TempDir dir;
+  const std::string in = Fixture("bmp24_w999.bmp");
+  const Outcome refused = Zpx("import " + in + " " + dir.path() + "/out.png", dir);
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.err.find("not a .ZPX name"), std::string::npos) << refused.err;
+  EXPECT_FALSE(test::FileExists(dir.path() + "/out.png"));
+  EXPECT_EQ(Zpx("import --force " + in + " " + dir.path() + "/out.png", dir).status, 0);
+  EXPECT_EQ(Zpx("import " + in + " " + dir.path() + "/lower.zpx", dir).status, 0);
+  EXPECT_EQ(Zpx("--version", dir).status, 0);
+  EXPECT_EQ(Zpx("--help", dir).status, 0);
 }
 
 // ---- Export ---------------------------------------------------------------
@@ -528,7 +744,9 @@ TEST(ZpxExport, SizeScalesDownAndADamagedZpxGetsNoFile) {
   ASSERT_EQ(Zpx("export --size 128 " + Sample("SCENE.ZPX") + " " + png, dir).status, 0);
   RgbPicture thumb;
   std::string error;
-  ASSERT_TRUE(ReadPng(png, thumb, error)) << error;
+  PictureHeader header;
+  ASSERT_TRUE(ReadHeader(png, "PNG", header, error)) << error;
+  ASSERT_TRUE(LoadPicture(png, "PNG", header, 0, thumb, error)) << error;
   EXPECT_EQ(thumb.width, 128);
   EXPECT_EQ(thumb.height, 85);  // 266 * 128 / 400 = 85.1
 

@@ -1,5 +1,5 @@
-// The files zpx reads and writes: PNG through libpng, ZPX as the program
-// writes it. A file written appears whole under its name or not at all.
+// The files zpx writes, PNG and ZPX, and ZPX as the program reads it. A
+// file written appears whole under its name or not at all.
 #pragma once
 #include <string>
 
@@ -7,10 +7,6 @@
 
 namespace lmr::zpx {
 
-// Any PNG: palette, grey, 16-bit and interlaced pictures become 8-bit
-// R, G, B; transparency is laid over white. False with the reason in
-// `error` for a file that is not a whole, sound PNG.
-bool ReadPng(const std::string& path, RgbPicture& picture, std::string& error);
 bool WritePng(const std::string& path, const RgbPicture& picture, std::string& error);
 
 // As the program reads ZPX: the first two bytes of the magic, any fields,
@@ -22,9 +18,5 @@ bool WriteZpx(const std::string& path, const PairPicture& picture, std::string& 
 
 // The first bytes of a file, for telling its kind; empty when unreadable.
 std::string FileStart(const std::string& path, size_t count);
-
-// The width a BMP's header or a JPEG's frame gives, for telling the user;
-// 0 when the file does not say (or is of another kind).
-int StatedWidth(const std::string& path);
 
 }  // namespace lmr::zpx

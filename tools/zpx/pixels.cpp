@@ -161,35 +161,46 @@ std::vector<Span> AreaSpans(int from, int to) {
   return spans;
 }
 
+// Source row `y` averaged across into `out`.
+void Across(const RgbPicture& picture, const std::vector<Span>& columns, int y, double* out) {
+  const uint8_t* in = &picture.pixels[static_cast<size_t>(3) * picture.width * y];
+  for (size_t x = 0; x < columns.size(); ++x, out += 3) {
+    const Span& span = columns[x];
+    out[0] = out[1] = out[2] = 0.0;
+    for (size_t k = 0; k < span.weights.size(); ++k)
+      for (int c = 0; c < 3; ++c) out[c] += span.weights[k] * in[3 * (span.first + k) + c];
+  }
+}
+
+// Across, then down, an output row at a time: only the source rows under
+// it are held across, one of them kept for the next output row, which may
+// share it.
 RgbPicture Scale(const RgbPicture& picture, int width, int height) {
   const std::vector<Span> columns = AreaSpans(picture.width, width);
   const std::vector<Span> rows = AreaSpans(picture.height, height);
-  // Across first, each source row once, then down.
-  std::vector<double> across(static_cast<size_t>(3) * width * picture.height);
-  for (int y = 0; y < picture.height; ++y) {
-    const uint8_t* in = &picture.pixels[static_cast<size_t>(3) * picture.width * y];
-    double* out = &across[static_cast<size_t>(3) * width * y];
-    for (int x = 0; x < width; ++x) {
-      const Span& span = columns[x];
-      for (size_t k = 0; k < span.weights.size(); ++k)
-        for (int c = 0; c < 3; ++c) out[3 * x + c] += span.weights[k] * in[3 * (span.first + k) + c];
-    }
-  }
   RgbPicture scaled;
   scaled.width = width;
   scaled.height = height;
   scaled.pixels.resize(static_cast<size_t>(3) * width * height);
-  std::vector<double> sum(static_cast<size_t>(3) * width);
+  const size_t rowSize = static_cast<size_t>(3) * width;
+  std::vector<double> sum(rowSize), held(rowSize), across(rowSize);
+  int heldRow = -1;
   for (int y = 0; y < height; ++y) {
     std::fill(sum.begin(), sum.end(), 0.0);
     const Span& span = rows[y];
     for (size_t k = 0; k < span.weights.size(); ++k) {
-      const double* in = &across[static_cast<size_t>(3) * width * (span.first + k)];
-      for (int i = 0; i < 3 * width; ++i) sum[i] += span.weights[k] * in[i];
+      const int source = span.first + static_cast<int>(k);
+      const bool last = k + 1 == span.weights.size();
+      double* in = source == heldRow ? held.data() : (last ? held.data() : across.data());
+      if (source != heldRow) Across(picture, columns, source, in);
+      if (last) heldRow = source;
+      for (size_t i = 0; i < rowSize; ++i) sum[i] += span.weights[k] * in[i];
     }
-    uint8_t* out = &scaled.pixels[static_cast<size_t>(3) * width * y];
-    for (int i = 0; i < 3 * width; ++i)
-      out[i] = static_cast<uint8_t>(Clamp(static_cast<int>(std::lround(sum[i])), 0, 255));
+    // The sums are means of bytes, 0 to 255 give or take rounding: half
+    // up and cut, which lround took a tenth of a photo's import for.
+    uint8_t* out = &scaled.pixels[rowSize * y];
+    for (size_t i = 0; i < rowSize; ++i)
+      out[i] = static_cast<uint8_t>(Clamp(static_cast<int>(sum[i] + 0.5), 0, 255));
   }
   return scaled;
 }
