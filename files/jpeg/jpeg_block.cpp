@@ -10,6 +10,7 @@
 
 #include "data/jpeg_tables.h"
 #include "files/cpu_features.h"
+#include "files/work_image.h"
 
 namespace lmr {
 
@@ -528,6 +529,29 @@ void AssembleMcu(uint8_t* strip, int left, int h, int v, int width, const McuSam
 void AssembleGrey(uint8_t* strip, int left, int width, const int16_t samples[64]) {
   const int inside = width - left;
   PlaceGrey(strip, 2 * width, left, inside < 8 ? inside : 8, samples);
+}
+
+namespace {
+
+inline uint8_t Channel(int16_t sample) {
+  const int v = sample + 128;
+  return static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
+}
+
+}  // namespace
+
+void AssembleRgb(uint8_t* strip, int left, int width, const McuSamples& mcu) {
+  const int inside = width - left;
+  const int columns = inside < 8 ? inside : 8;
+  for (int row = 0; row < 8; ++row) {
+    uint8_t* to = strip + 2 * (row * width + left);
+    for (int c = 0; c < columns; ++c) {
+      const int i = 8 * row + c;
+      const YcColour colour = EncodeRgb(Channel(mcu.luma[0][i]), Channel(mcu.cb[i]), Channel(mcu.cr[i]));
+      to[2 * c] = colour.y;
+      to[2 * c + 1] = static_cast<uint8_t>(ColumnC(colour, left + c));
+    }
+  }
 }
 
 }  // namespace lmr

@@ -84,4 +84,10 @@ void AssembleMcu(uint8_t* strip, int left, int h, int v, int width, const McuSam
 // above.
 void AssembleGrey(uint8_t* strip, int left, int width, const int16_t samples[64]);
 
+// Places one MCU of a picture coded as R, G and B, one block each (in
+// luma[0], cb and cr, in the frame's order): each channel the sample + 128
+// within 0 to 255, the pixel through the readers' R, G, B to Y/C
+// arithmetic, as a BMP of those pixels comes in. Columns and rows as above.
+void AssembleRgb(uint8_t* strip, int left, int width, const McuSamples& mcu);
+
 }  // namespace lmr

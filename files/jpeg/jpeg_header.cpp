@@ -19,6 +19,8 @@ constexpr uint8_t kDht = 0xC4;
 constexpr uint8_t kDqt = 0xDB;
 constexpr uint8_t kDri = 0xDD;
 constexpr uint8_t kSos = 0xDA;
+constexpr uint8_t kApp0 = 0xE0;   // JFIF
+constexpr uint8_t kApp14 = 0xEE;  // Adobe
 constexpr int kUncoded = -1;
 // Point transforms of 8-bit samples go down to bit 13 at most (T.81 G.1.1.1.2).
 constexpr int kDeepestBit = 13;
@@ -114,6 +116,20 @@ bool GoodSampling(const JpegFrame& f) {
   return lumaKnown && c[1].h == 1 && c[1].v == 1 && c[2].h == 1 && c[2].v == 1;
 }
 
+// How libjpeg tells the colour model of three components.
+bool CodedAsRgb(const JpegHeader& w) {
+  const FrameComponent(&c)[kMaxComponents] = w.frame.components;
+  if (w.frame.count != 3 || w.jfifSeen) return false;
+  if (w.adobeTransform >= 0) return w.adobeTransform == 0;
+  return c[0].id == 'R' && c[1].id == 'G' && c[2].id == 'B';
+}
+
+bool EachOneByOne(const JpegFrame& f) {
+  for (int i = 0; i < f.count; ++i)
+    if (f.components[i].h != 1 || f.components[i].v != 1) return false;
+  return true;
+}
+
 bool ReadFrame(JpegHeader& w, uint8_t marker, const uint8_t* p, int n) {
   if (w.frameSeen || n < 6) return false;
   JpegFrame& f = w.frame;
@@ -134,7 +150,8 @@ bool ReadFrame(JpegHeader& w, uint8_t marker, const uint8_t* p, int n) {
   if (f.count == 1) f.components[0].h = f.components[0].v = 1;
   f.h = f.components[0].h;
   f.v = f.components[0].v;
-  return f.height != 0 && f.width != 0 && GoodSampling(f);
+  f.rgb = CodedAsRgb(w);
+  return f.height != 0 && f.width != 0 && (f.rgb ? EachOneByOne(f) : GoodSampling(f));
 }
 
 // Spectral selection and successive approximation as the frame allows:
@@ -173,7 +190,7 @@ bool LatchQuant(JpegHeader& w, int component) {
   if ((w.quantDefined >> slot & 1) == 0) return false;
   for (int k = 0; k < 64; ++k) {
     const uint8_t q = w.fileQuant[slot][k];
-    w.quant[component][k] = component == 0 ? q : ScaledChrominance(q);
+    w.quant[component][k] = component == 0 || w.frame.rgb ? q : ScaledChrominance(q);
   }
   return true;
 }
@@ -248,6 +265,18 @@ bool IsRead(uint8_t marker) {
          marker == kSof2 || marker == kDri || marker == kSos;
 }
 
+// The start of an APP0 or APP14 segment, the rest skipped: whether it is
+// JFIF's, and the colour transform of Adobe's.
+bool NoteApplication(Dos& dos, int handle, uint8_t marker, int n, JpegHeader& w) {
+  uint8_t head[12] = {};
+  const int taken = n < 12 ? n : 12;
+  if (!ReadExact(dos, handle, head, taken)) return false;
+  if (marker == kApp0 && taken >= 5 && std::memcmp(head, "JFIF", 5) == 0) w.jfifSeen = true;
+  if (marker == kApp14 && taken == 12 && std::memcmp(head, "Adobe", 5) == 0)
+    w.adobeTransform = static_cast<int8_t>(head[11]);
+  return dos.Seek(handle, n - taken, SeekFrom::kCurrent) >= 0;
+}
+
 // The segment of `marker`: read whole if the decoder acts on it, else
 // skipped unread.
 Step Segment(Dos& dos, int handle, uint8_t marker, JpegHeader& w) {
@@ -257,6 +286,8 @@ Step Segment(Dos& dos, int handle, uint8_t marker, JpegHeader& w) {
   uint8_t length[2];
   if (!ReadExact(dos, handle, length, 2) || Be16(length) < 2) return Step::kRefuse;
   const int n = Be16(length) - 2;
+  if (marker == kApp0 || marker == kApp14)
+    return NoteApplication(dos, handle, marker, n, w) ? Step::kGoOn : Step::kRefuse;
   if (!IsRead(marker))
     return dos.Seek(handle, n, SeekFrom::kCurrent) < 0 ? Step::kRefuse : Step::kGoOn;
   uint8_t payload[kHeaderBufferSize];

@@ -33,11 +33,15 @@ struct FrameComponent {
 
 // The frame: grey (one component) or Y, Cb and Cr, in this order. A grey
 // frame's MCU is one block whatever sampling it declares; Cb and Cr are
-// 1 x 1 beside a luminance of 1 x 1, 2 x 1, 2 x 2, 1 x 2 or 4 x 1.
+// 1 x 1 beside a luminance of 1 x 1, 2 x 1, 2 x 2, 1 x 2 or 4 x 1. A frame
+// coded as R, G and B (as libjpeg tells: no JFIF marker, and an Adobe
+// marker of transform 0 or, without one, the identifiers 'R', 'G', 'B')
+// samples each of them 1 x 1.
 struct JpegFrame {
   uint16_t width = 0;
   uint16_t height = 0;
   bool progressive = false;
+  bool rgb = false;
   uint8_t count = 0;
   uint8_t h = 1;  // luminance blocks across an MCU
   uint8_t v = 1;  // and down
@@ -68,6 +72,8 @@ struct JpegHeader {
 
   // The walk's own.
   bool frameSeen = false;
+  bool jfifSeen = false;
+  int8_t adobeTransform = -1;  // -1: no Adobe marker
   uint8_t fileQuant[kTableSlots][64] = {};  // zigzag order, as in the file
   uint8_t quantDefined = 0;                 // one bit per slot
   // A file that defines no tables uses the standard ones in their usual

@@ -275,6 +275,7 @@ ScanLayout StreamedLayout(const JpegHeader& header) {
   layout.h = f.h;
   layout.v = f.v;
   layout.count = f.count;
+  layout.rgb = f.rgb;
   layout.restartInterval = header.restartInterval;
   for (int i = 0; i < f.count; ++i) {
     ComponentTables& t = layout.components[i];
@@ -393,6 +394,8 @@ bool DecodeRow(EntropyInput& in, const ScanLayout& layout, int16_t (&predictors)
     if (!DecodeMcu<kGrey>(in, layout, predictors, mcu)) return false;
     if (kGrey)
       AssembleGrey(strip, left, layout.width, mcu.luma[0]);
+    else if (layout.rgb)
+      AssembleRgb(strip, left, layout.width, mcu);
     else
       AssembleMcu(strip, left, layout.h, layout.v, layout.width, mcu);
   }

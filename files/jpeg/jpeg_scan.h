@@ -86,6 +86,7 @@ struct ScanLayout {
   uint8_t h = 1;      // luminance blocks across an MCU
   uint8_t v = 1;      // and down
   uint8_t count = 3;  // components: 3, or 1 for grey
+  bool rgb = false;   // the three are R, G and B
   uint16_t restartInterval = 0;
   ComponentTables components[3];
 };

@@ -95,6 +95,8 @@ void WriteStoredPicture(State& s, const JpegHeader& header, const CoefficientSto
       ReconstructMcu(store, tables, column, row, mcu);
       if (f.count == 1)
         AssembleGrey(strip, 8 * column, f.width, mcu.luma[0]);
+      else if (f.rgb)
+        AssembleRgb(strip, 8 * column, f.width, mcu);
       else
         AssembleMcu(strip, 8 * f.h * column, f.h, f.v, f.width, mcu);
     }
