@@ -60,10 +60,10 @@ def fresh_out():
     shutil.rmtree(out, ignore_errors=True)
     os.mkdir(out)
 
-def run(argv, env=None):
+def run(argv, env=None, cwd=work):
     """Wall seconds and peak resident kilobytes of one process."""
     start = time.perf_counter()
-    p = subprocess.Popen(argv, env=env, cwd=work, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    p = subprocess.Popen(argv, env=env, cwd=cwd, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
     _, status, usage = os.wait4(p.pid, 0)
     wall = time.perf_counter() - start
     err = p.stderr.read().decode()
@@ -77,7 +77,12 @@ def lmr_open(program):
         os.remove(os.path.join(work, "A", name))
     env = dict(os.environ, LMR_DRIVE_A=os.path.join(work, "A"), LMR_DRIVE_C=os.path.join(work, "C"),
                LMR_VIDEO="headless", LMR_SCRIPT=os.path.join(work, "open.txt"))
-    return run([program, "A:"], env)
+    result = run([program, "A:"], env, os.path.join(work, "C"))
+    # The picture must really be opened, not refused: its work image.
+    if max([os.path.getsize(os.path.join(work, "A", n)) for n in os.listdir(os.path.join(work, "A"))]
+           + [0]) < 999 * 999 * 2:
+        sys.exit("zpx_bench: %s did not open the 999 x 999 photograph" % program)
+    return result
 
 def zpx_batch():
     fresh_out()
