@@ -291,15 +291,21 @@ bool ReadHeader(const std::string& path, const std::string& kind, PictureHeader&
   return true;
 }
 
+// As decoded, which a JPEG shrunk on load is: the limit is on what is held.
+bool TooLarge(const std::string& path, VipsImage* image, std::string& error) {
+  const long width = vips_image_get_width(image), height = vips_image_get_height(image);
+  if (width * height <= kMaxPixels) return false;
+  error = path + ": " + std::to_string(width) + " x " + std::to_string(height) +
+          " pixels, more than zpx takes";
+  return true;
+}
+
 bool LoadPicture(const std::string& path, const std::string& kind, const PictureHeader& header,
                  int fitWidth, RgbPicture& picture, std::string& error) {
-  if (static_cast<long>(header.width) * header.height > kMaxPixels) {
-    error = path + ": " + std::to_string(header.width) + " x " + std::to_string(header.height) +
-            " pixels, more than zpx takes";
-    return false;
-  }
   Image image;
-  if (!Open(path, kind, header, fitWidth, image) || !ToSrgb(image) || !Gather(image.get(), picture)) {
+  const bool opened = Open(path, kind, header, fitWidth, image);
+  if (opened && TooLarge(path, image.get(), error)) return false;
+  if (!opened || !ToSrgb(image) || !Gather(image.get(), picture)) {
     error = path + ": a damaged " + Named(kind) + ", or one this system's decoder cannot read (" +
             LibraryReason() + ")";
     return false;
