@@ -128,7 +128,8 @@ std::string DosName(const std::string& in, const std::function<bool(const std::s
   const std::string stem = DosStem(in);
   if (!taken(stem + ".ZPX")) return stem + ".ZPX";
   for (int n = 1;; ++n) {
-    const std::string tail = "~" + std::to_string(n);
+    std::string tail(1, '~');
+    tail += std::to_string(n);
     const std::string name = stem.substr(0, 8 - tail.size()) + tail + ".ZPX";
     if (!taken(name)) return name;
   }
