@@ -82,15 +82,14 @@ class WorkDrive {
     const std::string name = "C:" + std::filesystem::path(zpx).filename().string();
     if (name.size() >= sizeof s.image.chosenFileName) return false;
     std::strcpy(s.image.chosenFileName, name.c_str());
-    s.appFlags = kFileChosen;
-    ReadZpx(s);
-    return AnyFlag(s, kFileChosen) && s.image.width > 0;
+    return !Refused(ReadZpx(s)) && s.image.width > 0;
   }
   // Through the program's own writer, so the file lies in the host's cache
   // as a user's work image does.
   void WritePicture(int width, int height) {
     static NewImage image;
-    if (!BeginNewImage(s, image, static_cast<uint16_t>(width), static_cast<uint16_t>(height))) {
+    const auto w = static_cast<uint16_t>(width), h = static_cast<uint16_t>(height);
+    if (Refused(BeginNewImage(s, image, w, h))) {
       std::fprintf(stderr, "bench: the work image cannot be made\n");
       std::exit(2);
     }
@@ -104,7 +103,7 @@ class WorkDrive {
       }
       WriteImageRow(s, image, s.rowBuffer);
     }
-    if (!CommitNewImage(s, image)) {
+    if (Refused(CommitNewImage(s, image))) {
       std::fprintf(stderr, "bench: the work image cannot be written\n");
       std::exit(2);
     }

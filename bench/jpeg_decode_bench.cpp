@@ -39,9 +39,7 @@ void ReadPhotograph(benchmark::State& state) {
   const std::string name = "C:" + file.filename().string();
   std::strncpy(s.image.chosenFileName, name.c_str(), sizeof s.image.chosenFileName - 1);
   for (auto _ : state) {
-    s.appFlags = kFileChosen;
-    ReadJpeg(s);
-    if (!(s.appFlags & kFileChosen)) state.SkipWithError("the file was refused");
+    if (Refused(ReadJpeg(s))) state.SkipWithError("the file was refused");
   }
   std::error_code ignored;
   std::filesystem::remove_all(work, ignored);

@@ -11,7 +11,9 @@ bool Begin(State& s, EditPass& pass, uint16_t width, uint16_t height, int barRow
   pass.bar = StartProgress(barRows / 16);
   pass.counter = counterStart;
   OpenImageRows(s, pass.in, kWorkImageFile, s.image.width);
-  if (BeginNewImage(s, pass.out, width, height, kPreviousImageFile)) return true;
+  const Refusal refusal = BeginNewImage(s, pass.out, width, height, kPreviousImageFile);
+  if (!Refused(refusal)) return true;
+  ShowRefusal(s, refusal);
   CloseImageRows(s, pass.in);
   DrawStatus(s);  // the refusal took the bar and the zoom label with it
   return false;
@@ -30,10 +32,12 @@ bool BeginEditPass(State& s, EditPass& pass, const EditResult& result) {
 
 bool EndEditPass(State& s, EditPass& pass) {
   CloseImageRows(s, pass.in);
-  if (CommitNewImage(s, pass.out)) {
+  const Refusal refusal = CommitNewImage(s, pass.out);
+  if (!Refused(refusal)) {
     SetFlags(s, kSwapPending);
     return true;
   }
+  ShowRefusal(s, refusal);
   DrawStatus(s);
   return false;
 }

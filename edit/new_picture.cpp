@@ -1,6 +1,5 @@
 #include "edit/new_picture.h"
 
-#include "files/messages.h"
 #include "files/work_image.h"
 #include "ui/dialog.h"
 #include "ui/dialog_kit.h"
@@ -89,11 +88,11 @@ constexpr DialogHit<NewDialog> kNewHits[] = {
 };
 static_assert(HitsInside(kNewHits, kNewPlace.width, kNewPlace.height));
 
-// The rows through the image writer; false when the drive refused them,
-// which has been told.
-bool WriteBlankRows(State& s, uint16_t width, uint16_t height) {
+// The rows through the image writer.
+Refusal WriteBlankRows(State& s, uint16_t width, uint16_t height) {
   NewImage image;
-  if (!BeginNewImage(s, image, width, height, kWorkImageFile)) return false;
+  const Refusal begun = BeginNewImage(s, image, width, height, kWorkImageFile);
+  if (Refused(begun)) return begun;
   uint8_t* const row = s.rowBuffer;
   for (int x = 0; x < width; ++x) {
     row[2 * x] = kBlankY;
@@ -114,26 +113,27 @@ void NewPicture(State& s) {
   OpenDialog(s, kNewPlace);
   DrawNewDialog(s);
   RunDialog(s, d, kNewHits);
-  if (d.ok) WriteBlankPicture(s, d.width, d.height);
+  if (d.ok) ClearFlags(s, kFileChosen);
+  if (d.ok && d.width != 0 && d.height != 0) {
+    const Refusal refusal = WriteBlankPicture(s, d.width, d.height);
+    ShowRefusal(s, refusal);
+    // The image writer's refusal cleared the status field; a picture on the
+    // screen keeps its zoom label there.
+    if (refusal == Refusal::kWorkDriveFull && AnyFlag(s, kPictureLoaded)) DrawStatus(s);
+    if (!Refused(refusal)) SetFlags(s, kFileChosen);
+  }
   CloseDialog(s);
 }
 
-void WriteBlankPicture(State& s, uint16_t width, uint16_t height) {
-  ClearFlags(s, kFileChosen);
-  if (width == 0 || height == 0) return;
-  if (width > kMaxImageWidth) {
-    MessageBox(s, kWidthMessage);
-    return;
-  }
-  if (!WriteBlankRows(s, width, height)) {
-    // The refusal cleared the status field; a picture on the screen keeps
-    // its zoom label there.
-    if (AnyFlag(s, kPictureLoaded)) DrawStatus(s);
-    return;
-  }
+// The width is judged before the image writer is asked, which would take
+// the status field with its refusal.
+Refusal WriteBlankPicture(State& s, uint16_t width, uint16_t height) {
+  if (width > kMaxImageWidth) return Refusal::kTooWide;
+  const Refusal refusal = WriteBlankRows(s, width, height);
+  if (Refused(refusal)) return refusal;
   s.image.previousWidth = width;
   s.image.previousHeight = height;
-  SetFlags(s, kFileChosen);
+  return Refusal::kNone;
 }
 
 }  // namespace lmr

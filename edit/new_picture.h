@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 
+#include "files/refusal.h"
 #include "ui/state.h"
 
 namespace lmr {
@@ -16,13 +17,13 @@ namespace lmr {
 // case; the dialog cannot be moved.
 void NewPicture(State& s);
 
-// Width x height pixels of Y 255, C 0 as the work image, with both the
-// current and the previous size recorded as that size, and FileChosen set.
-// The rows are written under the incoming name and put in the work
-// image's place only when all of them reached the drive. A width above
-// kMaxImageWidth is refused with the width message, a full work drive
-// with its own; either way, as for sizes of 0, the picture, its file and
-// every size stay as they were and FileChosen is left clear.
-void WriteBlankPicture(State& s, uint16_t width, uint16_t height);
+// Width x height pixels (both above 0) of Y 255, C 0 as the work image,
+// with both the current and the previous size recorded as that size. The
+// rows are written under the incoming name and put in the work image's
+// place only when all of them reached the drive. A width above
+// kMaxImageWidth is refused (kTooWide), a full work drive with its own
+// reason; either way the picture, its file and every size stay as they
+// were.
+Refusal WriteBlankPicture(State& s, uint16_t width, uint16_t height);
 
 }  // namespace lmr

@@ -169,10 +169,11 @@ bool RowsInFile(const FileReader& file, const RowLayout& layout, const RowFormat
   return true;
 }
 
-RowsResult ConvertRows(State& s, FileReader& file, const PaletteStore& palette,
-                       const RowFormat& format, const RowLayout& layout) {
+Refusal ConvertRows(State& s, FileReader& file, const PaletteStore& palette,
+                    const RowFormat& format, const RowLayout& layout, Refusal unread) {
   NewImage image;
-  if (!BeginNewImage(s, image, format.width, format.height)) return RowsResult::kRefused;
+  const Refusal begun = BeginNewImage(s, image, format.width, format.height);
+  if (Refused(begun)) return begun;
   const uint16_t used = static_cast<uint16_t>(RowBytes(format.width, format.bits));
   ProgressBar bar = StartProgress(format.height / 16);
   for (int row = 0; row < format.height; ++row) {
@@ -182,15 +183,15 @@ RowsResult ConvertRows(State& s, FileReader& file, const PaletteStore& palette,
     if (bytes == nullptr) {
       AbandonNewImage(s, image);
       EndProgress(s);
-      return RowsResult::kDamaged;
+      return unread;
     }
     ConvertRow(format, palette, bytes, s.rowBuffer);
     WriteImageRow(s, image, s.rowBuffer);
     ProgressRow(s, bar, format.height - row);
   }
-  const bool committed = CommitNewImage(s, image);
+  const Refusal committed = CommitNewImage(s, image);
   EndProgress(s);
-  return committed ? RowsResult::kLoaded : RowsResult::kRefused;
+  return committed;
 }
 
 // --- The BMP reader ----------------------------------------------------------
@@ -302,41 +303,36 @@ RowLayout BmpLayout(const BmpHeader& h) {
   return l;
 }
 
-// Null once the picture is the work image or a refusal has been shown;
-// otherwise the message to refuse the file with. The palette notice is shown
-// on the way, before the width is judged.
-const TextList* LoadBmp(State& s, FileReader& file, PaletteStore& palette) {
+// The palette notice is shown on the way, before the width is judged.
+Refusal LoadBmp(State& s, FileReader& file, PaletteStore& palette) {
   BmpHeader h;
-  if (!ReadBmpHeader(file, h)) return &kBitMapFormatError;
-  if (h.bits == 1) return &kMonochromeMessage;
-  if (!BmpShapeKnown(h)) return &kBitMapFormatError;
+  if (!ReadBmpHeader(file, h)) return Refusal::kBmpHeader;
+  if (h.bits == 1) return Refusal::kMonochrome;
+  if (!BmpShapeKnown(h)) return Refusal::kBmpShape;
   const bool indexed = h.bits != 24;
-  if (indexed && !PaletteInFile(file, h)) return &kBitMapFormatError;
+  if (indexed && !PaletteInFile(file, h)) return Refusal::kBmpPalette;
   const RowFormat format = BmpFormat(h);
   const RowLayout layout = BmpLayout(h);
-  if (h.width < kWidthLimit && !RowsInFile(file, layout, format)) return &kBitMapFormatError;
+  if (h.width < kWidthLimit && !RowsInFile(file, layout, format)) return Refusal::kBmpRowsOutside;
   if (indexed) {
     MessageBox(s, kPaletteNotice);
     ReadBmpPalette(file, h, palette);
   }
-  if (h.width >= kWidthLimit) return &kWidthMessage;
-  const RowsResult result = ConvertRows(s, file, palette, format, layout);
-  return result == RowsResult::kDamaged ? &kBitMapFormatError : nullptr;
+  if (h.width >= kWidthLimit) return Refusal::kTooWide;
+  return ConvertRows(s, file, palette, format, layout, Refusal::kBmpRowUnread);
 }
 
 }  // namespace
 
-void ReadPictureFile(State& s, PictureLoader load, const TextList& cannotOpen) {
+Refusal ReadPictureFile(State& s, PictureLoader load, Refusal notOpened) {
   FileReader file;
   PaletteStore palette;
-  const TextList* refusal =
-      OpenFileReader(*s.dos, file, s.image.chosenFileName) ? load(s, file, palette) : &cannotOpen;
+  const Refusal refusal =
+      OpenFileReader(*s.dos, file, s.image.chosenFileName) ? load(s, file, palette) : notOpened;
   CloseFileReader(file);
-  if (refusal == nullptr) return;
-  MessageBox(s, *refusal);
-  ClearFlags(s, kFileChosen);
+  return refusal;
 }
 
-void ReadBmp(State& s) { ReadPictureFile(s, LoadBmp, kBitMapFormatError); }
+Refusal ReadBmp(State& s) { return ReadPictureFile(s, LoadBmp, Refusal::kBmpNotOpened); }
 
 }  // namespace lmr

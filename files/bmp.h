@@ -4,14 +4,14 @@
 #include <cstdint>
 
 #include "files/file_reader.h"
+#include "files/refusal.h"
 #include "ui/state.h"
-#include "ui/tables.h"
 
 namespace lmr {
 
 // Loads ChosenFileName (in the current directory) into the work image, or
-// refuses it with a message box, clears FileChosen and changes nothing.
-void ReadBmp(State& s);
+// gives the refusal and changes nothing.
+Refusal ReadBmp(State& s);
 
 // Which colour a file stores first in each pixel and palette entry: BMP
 // keeps blue, green, red; TIFF red, green, blue.
@@ -51,20 +51,16 @@ uint64_t RowOffset(const RowLayout& layout, int row, int height);
 // Every row of the picture lies inside the file.
 bool RowsInFile(const FileReader& file, const RowLayout& layout, const RowFormat& format);
 
-enum class RowsResult : uint8_t {
-  kLoaded,   // the rows are the work image now
-  kDamaged,  // a row could not be read: the caller refuses the file
-  kRefused,  // the work drive refused them and has said so
-};
 // Reads height rows through the layout into a new work image, with the
-// progress bar. Nothing of the current picture changes unless kLoaded.
-RowsResult ConvertRows(State& s, FileReader& file, const PaletteStore& palette,
-                       const RowFormat& format, const RowLayout& layout);
+// progress bar. Nothing of the current picture changes unless kNone;
+// `unread` is the refusal for a row that cannot be read.
+Refusal ConvertRows(State& s, FileReader& file, const PaletteStore& palette,
+                    const RowFormat& format, const RowLayout& layout, Refusal unread);
 
-// Runs a reader on ChosenFileName: `load` returns the refusal to show, or
-// null when the picture is in place. A refusal shows its message box and
-// clears FileChosen; the file is closed either way.
-using PictureLoader = const TextList* (*)(State& s, FileReader& file, PaletteStore& palette);
-void ReadPictureFile(State& s, PictureLoader load, const TextList& cannotOpen);
+// Runs a reader on ChosenFileName: `load` gives the refusal, or kNone when
+// the picture is in place; `notOpened` is the refusal for a file that does
+// not open. The file is closed either way.
+using PictureLoader = Refusal (*)(State& s, FileReader& file, PaletteStore& palette);
+Refusal ReadPictureFile(State& s, PictureLoader load, Refusal notOpened);
 
 }  // namespace lmr

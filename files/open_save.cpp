@@ -43,17 +43,19 @@ Reader ReaderFor(const char* name) {
   return nullptr;
 }
 
+Refusal ReadChosenFile(State& s, Reader reader) {
+  const Refusal refusal = reader == nullptr ? Refusal::kNoReader : reader(s);
+  if (Refused(refusal)) {
+    ClearFlags(s, kFileChosen);
+    ShowRefusal(s, refusal);
+  }
+  return refusal;
+}
+
 void Open(State& s) {
   RunFileDialog(s, FileDialogMode::kOpen, "Open File");
   if (!AnyFlag(s, kFileChosen)) return;
-  const Reader reader = ReaderFor(s.image.chosenFileName);
-  if (reader == nullptr) {
-    ClearFlags(s, kFileChosen);
-    MessageBox(s, kExtensionMessage);
-    return;
-  }
-  reader(s);
-  if (!AnyFlag(s, kFileChosen)) return;
+  if (Refused(ReadChosenFile(s, ReaderFor(s.image.chosenFileName)))) return;
   s.image.previousWidth = s.image.width;
   s.image.previousHeight = s.image.height;
 }

@@ -1,13 +1,20 @@
 // The File menu's Open, Save and Save as, and the extension table.
 #pragma once
+#include "files/refusal.h"
 #include "ui/state.h"
 
 namespace lmr {
 
-using Reader = void (*)(State&);
+// Reads ChosenFileName into the work image, or gives the refusal and
+// changes nothing; the reader shows no box but the palette notice.
+using Reader = Refusal (*)(State&);
 // The reader for ChosenFileName's extension (the three bytes after the
 // first full stop, compared as they are), or null.
 Reader ReaderFor(const char* name);
+
+// Runs the reader on ChosenFileName; a refusal is shown and clears
+// FileChosen.
+Refusal ReadChosenFile(State& s, Reader reader);
 
 void Open(State& s);
 void Save(State& s);

@@ -99,37 +99,37 @@ bool ReadColourMap(FileReader& file, const TiffInfo& t, const TiffEntry& e, Pale
 
 // Photometric values above the colour map (masks, CMYK, YCbCr, Lab...) are
 // not colour-map pictures whatever their number says: refused.
-const TextList* TakeScalar(const TiffEntry& e, uint32_t v, TiffInfo& t) {
+Refusal TakeScalar(const TiffEntry& e, uint32_t v, TiffInfo& t) {
   switch (e.tag) {
     case kImageWidth:
-      if (v >= uint32_t{kWidthLimit}) return &kWidthMessage;
+      if (v >= uint32_t{kWidthLimit}) return Refusal::kTooWide;
       t.hasWidth = true;
       t.width = v;
-      return nullptr;
+      return Refusal::kNone;
     case kImageLength:
-      if (v >= uint32_t{kWidthLimit}) return &kWidthMessage;
+      if (v >= uint32_t{kWidthLimit}) return Refusal::kTooTall;
       t.hasHeight = true;
       t.height = v;
-      return nullptr;
+      return Refusal::kNone;
     case kCompression:
-      return v == 1 ? nullptr : &kCompressedMessage;
+      return v == 1 ? Refusal::kNone : Refusal::kTiffCompressed;
     case kPhotometric:
-      if (v < kRgb) return &kMonochromeMessage;
-      if (v > kColourMap) return &kTifFormatError;
+      if (v < kRgb) return Refusal::kMonochrome;
+      if (v > kColourMap) return Refusal::kTiffPhotometric;
       t.hasPhotometric = true;
       t.photometric = v;
-      return nullptr;
+      return Refusal::kNone;
     case kSamplesPerPixel:
       t.hasSamples = true;
       t.samples = v;
-      return nullptr;
+      return Refusal::kNone;
     case kRowsPerStrip:
       t.hasRowsPerStrip = true;
       t.rowsPerStrip = v;
-      return nullptr;
+      return Refusal::kNone;
     default:  // kPlanarConfiguration
       t.planar = v;
-      return nullptr;
+      return Refusal::kNone;
   }
 }
 
@@ -139,12 +139,12 @@ bool IsScalarTag(uint16_t tag) {
          tag == kPlanarConfiguration;
 }
 
-// One directory entry, judged as the walk meets it; null to walk on.
-const TextList* TakeEntry(FileReader& file, const TiffEntry& e, TiffInfo& t,
+// One directory entry, judged as the walk meets it; kNone to walk on.
+Refusal TakeEntry(FileReader& file, const TiffEntry& e, TiffInfo& t,
                           PaletteStore& palette) {
   if (IsScalarTag(e.tag)) {
     uint32_t v = 0;
-    if (!Element(file, t, e, 0, v)) return &kTifFormatError;
+    if (!Element(file, t, e, 0, v)) return Refusal::kTiffDirectory;
     return TakeScalar(e, v, t);
   }
   if (e.tag == kBitsPerSample) {
@@ -154,24 +154,26 @@ const TextList* TakeEntry(FileReader& file, const TiffEntry& e, TiffInfo& t,
     t.hasStrips = true;
     t.strips = e;
   } else if (e.tag == kColorMap) {
-    if (!ReadColourMap(file, t, e, palette)) return &kTifFormatError;
+    if (!ReadColourMap(file, t, e, palette)) return Refusal::kTiffColourMap;
     t.hasColourMap = true;
   }
-  return nullptr;
+  return Refusal::kNone;
 }
 
 // The first directory, entry by entry in file order; the first refusal ends it.
-const TextList* WalkDirectory(FileReader& file, uint32_t directory, TiffInfo& t,
+Refusal WalkDirectory(FileReader& file, uint32_t directory, TiffInfo& t,
                               PaletteStore& palette) {
   const uint8_t* countBytes = ReadAt(file, directory, 2);
-  if (countBytes == nullptr) return &kTifFormatError;
+  if (countBytes == nullptr) return Refusal::kTiffDirectory;
   const uint32_t entries = Get(t, countBytes, 2);
   for (uint32_t i = 0; i < entries; ++i) {
     TiffEntry e;
-    if (!ReadEntry(file, t, uint64_t{directory} + 2 + 12 * uint64_t{i}, e)) return &kTifFormatError;
-    if (const TextList* refusal = TakeEntry(file, e, t, palette)) return refusal;
+    if (!ReadEntry(file, t, uint64_t{directory} + 2 + 12 * uint64_t{i}, e))
+      return Refusal::kTiffDirectory;
+    const Refusal refusal = TakeEntry(file, e, t, palette);
+    if (Refused(refusal)) return refusal;
   }
-  return nullptr;
+  return Refusal::kNone;
 }
 
 // Samples of 8 bits, or a 4-bit colour map; BitsPerSample missing means 8,
@@ -229,31 +231,28 @@ RowFormat TiffFormat(const TiffInfo& t, uint32_t bits) {
   return f;
 }
 
-// Null once the picture is the work image or a refusal has been shown;
-// otherwise the message to refuse the file with.
-const TextList* LoadTiff(State& s, FileReader& file, PaletteStore& palette) {
+Refusal LoadTiff(State& s, FileReader& file, PaletteStore& palette) {
   TiffInfo t;
   const uint8_t* header = ReadAt(file, 0, 8);
   if (header == nullptr || header[0] != header[1] || (header[0] != 'I' && header[0] != 'M'))
-    return &kTifFormatError;
+    return Refusal::kTiffHeader;
   t.bigEndian = header[0] == 'M';
-  if (const TextList* refusal = WalkDirectory(file, Get(t, header + 4, 4), t, palette))
-    return refusal;
+  const Refusal refusal = WalkDirectory(file, Get(t, header + 4, 4), t, palette);
+  if (Refused(refusal)) return refusal;
   uint32_t bits = 8;
-  if (!LayoutKnown(file, t, bits)) return &kTifFormatError;
+  if (!LayoutKnown(file, t, bits)) return Refusal::kTiffLayout;
   const RowFormat format = TiffFormat(t, bits);
   uint32_t offsets[kMaxStrips];
   RowLayout layout;
   layout.stride = RowBytes(t.width, format.bits);  // rows are not padded
   if (!ReadStrips(file, t, offsets, layout) || !RowsInFile(file, layout, format))
-    return &kTifFormatError;
+    return Refusal::kTiffStrips;
   if (t.photometric != kRgb) MessageBox(s, kPaletteNotice);
-  const RowsResult result = ConvertRows(s, file, palette, format, layout);
-  return result == RowsResult::kDamaged ? &kTifFormatError : nullptr;
+  return ConvertRows(s, file, palette, format, layout, Refusal::kTiffRowUnread);
 }
 
 }  // namespace
 
-void ReadTiff(State& s) { ReadPictureFile(s, LoadTiff, kTifFormatError); }
+Refusal ReadTiff(State& s) { return ReadPictureFile(s, LoadTiff, Refusal::kTiffNotOpened); }
 
 }  // namespace lmr

@@ -1,11 +1,12 @@
 // The TIFF reader of the extension table.
 #pragma once
+#include "files/refusal.h"
 #include "ui/state.h"
 
 namespace lmr {
 
 // Loads ChosenFileName (in the current directory) into the work image, or
-// refuses it with a message box, clears FileChosen and changes nothing.
-void ReadTiff(State& s);
+// gives the refusal and changes nothing.
+Refusal ReadTiff(State& s);
 
 }  // namespace lmr

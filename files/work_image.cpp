@@ -33,11 +33,10 @@ void FillMain(State& s, int x, int y, int width, int height, int colour) {
 
 const char* Work(const State& s, WorkFile f) { return s.workFiles[f]; }
 
-// Refuses a picture: the message, FileChosen cleared, the bar gone.
-void Refuse(State& s, const TextList& message) {
-  MessageBox(s, message);
-  ClearFlags(s, kFileChosen);
+// A refusal takes the bar with it.
+Refusal Refuse(State& s, Refusal reason) {
   EndProgress(s);
+  return reason;
 }
 
 uint16_t Be16(const uint8_t* at) { return static_cast<uint16_t>(at[0] << 8 | at[1]); }
@@ -73,8 +72,8 @@ void ProgressStep(State& s, ProgressBar& bar) {
 
 void EndProgress(State& s) { FillMain(s, kBarX, kBarY, kBarMaxWidth, kBarHeight, kStatusColour); }
 
-bool BeginNewImage(State& s, NewImage& image, uint16_t width, uint16_t height,
-                   WorkFile destination) {
+Refusal BeginNewImage(State& s, NewImage& image, uint16_t width, uint16_t height,
+                      WorkFile destination) {
   image.handle = -1;
   image.destination = destination;
   image.failed = false;
@@ -83,16 +82,14 @@ bool BeginNewImage(State& s, NewImage& image, uint16_t width, uint16_t height,
   image.height = height;
   if (width == 0 || width > kMaxImageWidth) {
     image.failed = true;
-    Refuse(s, kWidthMessage);
-    return false;
+    return Refuse(s, width == 0 ? Refusal::kNoWidth : Refusal::kTooWide);
   }
   image.handle = s.dos->Create(Work(s, kIncomingFile));
   if (image.handle < 0) {
     image.failed = true;
-    Refuse(s, kWorkDriveFull);
-    return false;
+    return Refuse(s, Refusal::kWorkDriveFull);
   }
-  return true;
+  return Refusal::kNone;
 }
 
 namespace {
@@ -139,25 +136,20 @@ void WriteImageRows(State& s, NewImage& image, const uint8_t* rows, int count) {
 
 // One step: with the old file stepping aside under a name of its own first,
 // two failed renames in a row left no file under the destination's name.
-bool CommitNewImage(State& s, NewImage& image) {
+Refusal CommitNewImage(State& s, NewImage& image) {
   Dos& dos = *s.dos;
   const bool began = image.handle >= 0;
   if (began && !image.failed) WritePending(s, image);
   if (began) dos.Close(image.handle);
   image.handle = -1;
-  if (!began) return false;  // Begin has already refused
-  if (image.failed) {
+  // Unbegun, Begin has refused already; its reason is the caller's.
+  if (!began) return Refusal::kWorkDriveFull;
+  if (image.failed || !dos.ReplaceFile(Work(s, kIncomingFile), Work(s, image.destination))) {
     dos.Delete(Work(s, kIncomingFile));
-    Refuse(s, kWorkDriveFull);
-    return false;
-  }
-  if (!dos.ReplaceFile(Work(s, kIncomingFile), Work(s, image.destination))) {
-    dos.Delete(Work(s, kIncomingFile));
-    Refuse(s, kWorkDriveFull);
-    return false;
+    return Refuse(s, Refusal::kWorkDriveFull);
   }
   RecordSize(s, image);
-  return true;
+  return Refusal::kNone;
 }
 
 void AbandonNewImage(State& s, NewImage& image) {
@@ -202,12 +194,11 @@ ZpxHeader ReadZpxHeader(Dos& dos, int handle) {
   return h;
 }
 
-// The message a header is refused with, or null when it is usable.
-const TextList* ZpxRefusal(const ZpxHeader& h) {
+Refusal ZpxRefusal(const ZpxHeader& h) {
   if (!h.magic || !h.hasWidth || !h.hasHeight || h.width == 0 || h.height == 0)
-    return &kZpxFormatError;
-  if (h.width > kMaxImageWidth) return &kWidthMessage;
-  return nullptr;
+    return Refusal::kZpxHeader;
+  if (h.width > kMaxImageWidth) return Refusal::kTooWide;
+  return Refusal::kNone;
 }
 
 // Rows past the end of a short file repeat what the buffer last held.
@@ -302,22 +293,20 @@ void WriteZpx(State& s) {
   }
 }
 
-void ReadZpx(State& s) {
+Refusal ReadZpx(State& s) {
   Dos& dos = *s.dos;
   const int from = dos.Open(s.image.chosenFileName);
-  const ZpxHeader header = from < 0 ? ZpxHeader{} : ReadZpxHeader(dos, from);
-  if (const TextList* refusal = ZpxRefusal(header)) {
-    if (from >= 0) dos.Close(from);
-    Refuse(s, *refusal);
-    return;
-  }
+  if (from < 0) return Refuse(s, Refusal::kZpxNotOpened);
+  const ZpxHeader header = ReadZpxHeader(dos, from);
   NewImage image;
-  if (BeginNewImage(s, image, header.width, header.height)) {
+  Refusal refusal = ZpxRefusal(header);
+  if (!Refused(refusal)) refusal = BeginNewImage(s, image, header.width, header.height);
+  if (!Refused(refusal)) {
     CopyZpxRows(s, from, image);
-    CommitNewImage(s, image);
+    refusal = CommitNewImage(s, image);
   }
   dos.Close(from);
-  EndProgress(s);
+  return Refuse(s, refusal);  // the bar goes whatever came of it
 }
 
 // A stale transient name would make the first rename fail and the other two

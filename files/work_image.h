@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 
+#include "files/refusal.h"
 #include "ui/state.h"
 
 namespace lmr {
@@ -55,12 +56,12 @@ struct NewImage {
   uint16_t held = 0;    // bytes in `pending`, not yet written
   uint8_t pending[kImageWritePiece];
 };
-// False when the incoming file cannot be made (or the width is not 1 to
-// kMaxImageWidth): the refusal has then been shown ("Work Drive is Full" or
-// the width message) and FileChosen cleared; the caller closes its file and
-// stops. The rows are bound for `destination`: the work image (a reader,
-// New) or the previous image (an edit).
-bool BeginNewImage(State& s, NewImage& image, uint16_t width, uint16_t height,
+// The refusal when the incoming file cannot be made (kWorkDriveFull) or the
+// width is not 1 to kMaxImageWidth; the progress bar is then gone and the
+// caller closes its file, shows the refusal and stops. The rows are bound
+// for `destination`: the work image (a reader, New) or the previous image
+// (an edit).
+Refusal BeginNewImage(State& s, NewImage& image, uint16_t width, uint16_t height,
                    WorkFile destination = kWorkImageFile);
 // 2 * width bytes. Rows past the height are welcome (a JPEG's last MCU row);
 // nothing reads them.
@@ -71,17 +72,17 @@ void WriteImageRow(State& s, NewImage& image, const uint8_t* row);
 void WriteImageRows(State& s, NewImage& image, const uint8_t* rows, int count);
 // Puts the rows in the place of the destination and records their size:
 // width, height and row length of the work image, or previous width and
-// height. False (and nothing replaced, sizes untouched) when a write or the
-// rename failed: the incoming file is gone, "Work Drive is Full" has been
-// shown and FileChosen cleared, so the caller only closes its file and stops.
-bool CommitNewImage(State& s, NewImage& image);
-// Drops the rows without a word: the reader shows its own refusal.
+// height. kWorkDriveFull (and nothing replaced, sizes untouched) when a
+// write or the rename failed: the incoming file and the progress bar are
+// gone, so the caller only closes its file, shows the refusal and stops.
+Refusal CommitNewImage(State& s, NewImage& image);
+// Drops the rows without a word: the reader gives its own refusal.
 void AbandonNewImage(State& s, NewImage& image);
 
 // Writes the work image as ZPX to ChosenFileName in the current directory.
 void WriteZpx(State& s);
 // The ZPX reader of the extension table.
-void ReadZpx(State& s);
+Refusal ReadZpx(State& s);
 // Exchanges the current and previous image files and their recorded
 // sizes. The caller redraws and enables Undo.
 void SwapImages(State& s);

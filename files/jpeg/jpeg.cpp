@@ -4,37 +4,47 @@
 #include "files/jpeg/jpeg_progressive.h"
 #include "files/jpeg/jpeg_scan.h"
 #include "files/jpeg/jpeg_store.h"
-#include "files/messages.h"
 #include "files/work_image.h"
-#include "ui/dialog.h"
 
 namespace lmr {
 
 namespace {
 
-void Refuse(State& s, const TextList& message) {
-  MessageBox(s, message);
-  ClearFlags(s, kFileChosen);
+// A refusal takes the bar with it, and the status field's label: the JPEG
+// reader has always cleared it, drawn or not.
+Refusal Refuse(State& s, Refusal reason) {
   EndProgress(s);
+  return reason;
+}
+
+// The image writer takes the bar with it when it refuses.
+Refusal Finish(State& s, NewImage& image) {
+  const Refusal committed = CommitNewImage(s, image);
+  if (!Refused(committed)) EndProgress(s);
+  return committed;
+}
+
+Refusal FromVerdict(JpegVerdict verdict) {
+  return verdict == JpegVerdict::kTooWide      ? Refusal::kTooWide
+         : verdict == JpegVerdict::kCannotOpen ? Refusal::kJpegDamaged
+                                               : Refusal::kNone;
 }
 
 // The rows go to the incoming file and become the work image only once the
 // last MCU decoded: damage halfway leaves the old picture as it was.
-// kCannotOpen for damage; otherwise the image writer has shown its own
-// refusal, if any.
-JpegVerdict DecodeStreamed(State& s, int handle, const JpegHeader& header) {
+Refusal DecodeStreamed(State& s, int handle, const JpegHeader& header) {
   const ScanLayout layout = StreamedLayout(header);
   NewImage image;
-  if (!BeginNewImage(s, image, layout.width, layout.height)) return JpegVerdict::kDecodable;
+  const Refusal begun = BeginNewImage(s, image, layout.width, layout.height);
+  if (Refused(begun)) return begun;
   EntropyInput in;
   StartInput(in, *s.dos, handle);
   ProgressBar bar = StartProgress(McuRows(layout));
   if (!DecodeScan(s, in, layout, image, bar)) {
     AbandonNewImage(s, image);
-    return JpegVerdict::kCannotOpen;
+    return Refuse(s, Refusal::kJpegDamaged);
   }
-  if (CommitNewImage(s, image)) EndProgress(s);
-  return JpegVerdict::kDecodable;
+  return Finish(s, image);
 }
 
 // Every scan up to EOI, which must come: a file cut between two scans
@@ -51,36 +61,33 @@ bool GatherScans(Dos& dos, int handle, JpegHeader& header, const CoefficientStor
 }
 
 // The whole file is read before a row is written.
-JpegVerdict DecodeGathered(State& s, int handle, JpegHeader& header) {
+Refusal DecodeGathered(State& s, int handle, JpegHeader& header) {
   CoefficientStore store;
   if (!LayOutStore(header.frame, store) || !GatherScans(*s.dos, handle, header, store))
-    return JpegVerdict::kCannotOpen;
+    return Refuse(s, Refusal::kJpegDamaged);
   NewImage image;
-  if (!BeginNewImage(s, image, header.frame.width, header.frame.height))
-    return JpegVerdict::kDecodable;
+  const Refusal begun = BeginNewImage(s, image, header.frame.width, header.frame.height);
+  if (Refused(begun)) return begun;
   ProgressBar bar = StartProgress(store.mcuRows);
   WriteStoredPicture(s, header, store, image, bar);
-  if (CommitNewImage(s, image)) EndProgress(s);
-  return JpegVerdict::kDecodable;
+  return Finish(s, image);
 }
 
 }  // namespace
 
-void ReadJpeg(State& s) {
+Refusal ReadJpeg(State& s) {
   Dos& dos = *s.dos;
   const int handle = dos.Open(s.image.chosenFileName);
-  if (handle < 0) {
-    Refuse(s, kJpegCannotOpen);
-    return;
-  }
+  if (handle < 0) return Refuse(s, Refusal::kJpegNotOpened);
   JpegHeader header;
-  JpegVerdict verdict = ReadJpegHeader(dos, handle, header);
-  if (verdict == JpegVerdict::kDecodable)
-    verdict = IsStreamed(header) ? DecodeStreamed(s, handle, header)
+  Refusal refusal = FromVerdict(ReadJpegHeader(dos, handle, header));
+  if (Refused(refusal))
+    refusal = Refuse(s, refusal);
+  else
+    refusal = IsStreamed(header) ? DecodeStreamed(s, handle, header)
                                  : DecodeGathered(s, handle, header);
   dos.Close(handle);
-  if (verdict != JpegVerdict::kDecodable)
-    Refuse(s, verdict == JpegVerdict::kTooWide ? kWidthMessage : kJpegCannotOpen);
+  return refusal;
 }
 
 }  // namespace lmr

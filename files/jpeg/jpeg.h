@@ -5,12 +5,13 @@
 // jpeg_progressive.h and jpeg_store.h (files whose scans are gathered
 // first) and jpeg_block.h (blocks to samples to pairs).
 #pragma once
+#include "files/refusal.h"
 #include "ui/state.h"
 
 namespace lmr {
 
 // Loads ChosenFileName (in the current directory) into the work image, or
-// refuses it with a message box, clears FileChosen and changes nothing.
-void ReadJpeg(State& s);
+// gives the refusal and changes nothing.
+Refusal ReadJpeg(State& s);
 
 }  // namespace lmr

@@ -282,6 +282,7 @@ TEST_F(BmpReaderTest, RefusalsShowTheirMessagesInOrderAndKeepThePicture) {
   struct Case {
     const char* what;
     Bytes bytes;
+    Refusal reason;
     std::vector<std::string> shown;
   };
   const std::vector<std::string> format = {"Bit Map Format Error"};
@@ -292,34 +293,43 @@ TEST_F(BmpReaderTest, RefusalsShowTheirMessagesInOrderAndKeepThePicture) {
   const size_t w5Size = Fixture("bmp24_w5.bmp").size();
   const size_t pal8Size = Fixture("bmp8_w5.bmp").size();
   const Case cases[] = {
-      {"signature BA", badSignature, format},
-      {"empty file", {}, format},
-      {"shorter than the file header", Cut("bmp24_w5.bmp", 17), format},
-      {"info header cut short", Cut("bmp24_w5.bmp", 40), format},
-      {"header of 20 bytes", Patched32("bmp24_w5.bmp", 14, 20), format},
-      {"header beyond the end", Patched32("bmp24_w5.bmp", 14, 5000), format},
-      {"1 bit", Fixture("bmp1.bmp"), {"monochrome message"}},
-      {"2 bits", twoBits, format},
-      {"run-length 8 bits", Fixture("bmp8_rle.bmp"), format},
-      {"16-bit bit fields", Fixture("bmp16.bmp"), format},
-      {"32 bits", Fixture("bmp32.bmp"), format},
-      {"width 0", Patched32("bmp24_w5.bmp", 18, 0), format},
-      {"negative width", Patched32("bmp24_w5.bmp", 18, static_cast<uint32_t>(-5)), format},
-      {"height 0", Patched32("bmp24_w5.bmp", 22, 0), format},
-      {"height beyond a work image's", Patched32("bmp24_w5.bmp", 22, 70000), format},
-      {"palette beyond the end", Cut("bmp8_w5.bmp", 54 + 400), format},
-      {"pixel data where the palette is", Patched32("bmp8_w5.bmp", 10, 54), format},
-      {"pixel data two bytes short", Cut("bmp24_w5.bmp", w5Size - 2), format},
-      {"pixel data beyond the end", Patched32("bmp24_w5.bmp", 10, 100000), format},
-      {"palette picture short of its top row", Cut("bmp8_w5.bmp", pal8Size - 8), format},
-      {"1000 wide", Fixture("bmp24_w1000.bmp"), {"width message"}},
-      {"1000 wide with a palette", Fixture("bmp8_w1000.bmp"), {"palette notice", "width message"}},
+      {"signature BA", badSignature, Refusal::kBmpHeader, format},
+      {"empty file", {}, Refusal::kBmpHeader, format},
+      {"shorter than the file header", Cut("bmp24_w5.bmp", 17), Refusal::kBmpHeader, format},
+      {"info header cut short", Cut("bmp24_w5.bmp", 40), Refusal::kBmpHeader, format},
+      {"header of 20 bytes", Patched32("bmp24_w5.bmp", 14, 20), Refusal::kBmpHeader, format},
+      {"header beyond the end", Patched32("bmp24_w5.bmp", 14, 5000), Refusal::kBmpHeader, format},
+      {"1 bit", Fixture("bmp1.bmp"), Refusal::kMonochrome, {"monochrome message"}},
+      {"2 bits", twoBits, Refusal::kBmpShape, format},
+      {"run-length 8 bits", Fixture("bmp8_rle.bmp"), Refusal::kBmpShape, format},
+      {"16-bit bit fields", Fixture("bmp16.bmp"), Refusal::kBmpShape, format},
+      {"32 bits", Fixture("bmp32.bmp"), Refusal::kBmpShape, format},
+      {"width 0", Patched32("bmp24_w5.bmp", 18, 0), Refusal::kBmpShape, format},
+      {"negative width", Patched32("bmp24_w5.bmp", 18, static_cast<uint32_t>(-5)),
+       Refusal::kBmpShape, format},
+      {"height 0", Patched32("bmp24_w5.bmp", 22, 0), Refusal::kBmpShape, format},
+      {"height beyond a work image's", Patched32("bmp24_w5.bmp", 22, 70000), Refusal::kBmpShape,
+       format},
+      {"palette beyond the end", Cut("bmp8_w5.bmp", 54 + 400), Refusal::kBmpPalette, format},
+      {"pixel data where the palette is", Patched32("bmp8_w5.bmp", 10, 54), Refusal::kBmpPalette,
+       format},
+      {"pixel data two bytes short", Cut("bmp24_w5.bmp", w5Size - 2), Refusal::kBmpRowsOutside,
+       format},
+      {"pixel data beyond the end", Patched32("bmp24_w5.bmp", 10, 100000), Refusal::kBmpRowsOutside,
+       format},
+      {"palette picture short of its top row", Cut("bmp8_w5.bmp", pal8Size - 8),
+       Refusal::kBmpRowsOutside, format},
+      {"1000 wide", Fixture("bmp24_w1000.bmp"), Refusal::kTooWide, {"width message"}},
+      {"1000 wide with a palette", Fixture("bmp8_w1000.bmp"), Refusal::kTooWide,
+       {"palette notice", "width message"}},
       // Not the 5 its low half says.
-      {"65541 wide", Patched32("bmp24_w5.bmp", 18, 65536 + 5), {"width message"}},
+      {"65541 wide", Patched32("bmp24_w5.bmp", 18, 65536 + 5), Refusal::kTooWide,
+       {"width message"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Read(c.bytes, static_cast<int>(c.shown.size()));
+    EXPECT_EQ(refusal, c.reason);
     EXPECT_EQ(Shown(), c.shown);
     EXPECT_TRUE(m.mouse.empty());
     ExpectOldPictureKept();
@@ -363,11 +373,13 @@ TEST(BmpReaderFailureTest, WorkDriveFullOrFileEndingEarlyKeepsThePicture) {
   struct Case {
     const char* what;
     bool fullDrive;
+    Refusal reason;
     const char* shown;
   };
   constexpr Case cases[] = {
-      {"work drive full after a row", true, "Work Drive is Full"},
-      {"file ends early while its rows are read", false, "Bit Map Format Error"},
+      {"work drive full after a row", true, Refusal::kWorkDriveFull, "Work Drive is Full"},
+      {"file ends early while its rows are read", false, Refusal::kBmpRowUnread,
+       "Bit Map Format Error"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -389,7 +401,7 @@ TEST(BmpReaderFailureTest, WorkDriveFullOrFileEndingEarlyKeepsThePicture) {
     // The header's read and the top row are whole; the next row is not.
     shrinking.readsBeforeShrink = 2;
     m.QueueClick();
-    ReadBmp(s);
+    EXPECT_EQ(ReadChosenFile(s, ReadBmp), c.reason);
     ASSERT_EQ(m.boxes.size(), 1u);
     EXPECT_EQ(test::MessageName(m.boxes[0]), c.shown);
     EXPECT_EQ(dos.FileBytes(s.workFiles[kWorkImageFile]), Bytes(old.begin(), old.end()));

@@ -19,6 +19,7 @@
 #include "files/jpeg/jpeg_block.h"
 #include "files/jpeg/jpeg_header.h"
 #include "files/messages.h"
+#include "files/open_save.h"
 #include "tests/support/fake_machine.h"
 #include "tests/support/memory_dos.h"
 #include "ui/dialog.h"
@@ -205,10 +206,10 @@ class JpegFile : public ::testing::Test {
     m.mouse.clear();
     m.seen = false;
     QueueClick(m);
-    ReadJpeg(s);
+    refusal = ReadChosenFile(s, ReadJpeg);
   }
 
-  bool Accepted() const { return (s.appFlags & kFileChosen) != 0; }
+  bool Accepted() const { return !Refused(refusal) && (s.appFlags & kFileChosen) != 0; }
   Bytes WorkImage() const { return dos.FileBytes(kWork); }
 
   // Refused with this message, and nothing of the old picture touched.
@@ -236,6 +237,7 @@ class JpegFile : public ::testing::Test {
   test::MemoryDos dos;
   State s;
   Bytes old;
+  Refusal refusal = Refusal::kNone;  // the last Open's
 };
 
 // --- Entropy-coded data made here ------------------------------------------

@@ -895,9 +895,7 @@ TEST(JpegRun, OpenedThroughTheDialogAndSavedAsZpx) {
     s.dos = &dos;
     dos.PutFile("C:\\PIC.JPG", jpeg);
     std::snprintf(s.image.chosenFileName, sizeof s.image.chosenFileName, "PIC.JPG");
-    s.appFlags = kFileChosen;
-    ReadJpeg(s);
-    ASSERT_TRUE((s.appFlags & kFileChosen) != 0);
+    ASSERT_EQ(ReadJpeg(s), Refusal::kNone);
     const Bytes rows = dos.FileBytes(kWork);
     const size_t length = size_t{s.image.rowLength} * s.image.height;
     ASSERT_EQ(saved.size(), 29 + length);

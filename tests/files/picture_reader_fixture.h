@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "files/messages.h"
+#include "files/open_save.h"
 #include "tests/support/fake_machine.h"
 #include "tests/support/memory_dos.h"
 #include "ui/dialog.h"
@@ -150,8 +151,9 @@ class PictureReaderTest : public ::testing::Test {
   }
 
   // Puts the file on the current drive under `name`, chooses it, answers
-  // `clicks` message boxes and runs the reader.
-  void Run(void (*reader)(State&), const std::string& name, const Bytes& bytes, int clicks) {
+  // `clicks` message boxes and runs the reader as Open does, which shows
+  // its refusal.
+  Refusal Run(Reader reader, const std::string& name, const Bytes& bytes, int clicks) {
     dos.PutFile("C:\\" + name, bytes);
     std::memset(s.image.chosenFileName, 0, sizeof s.image.chosenFileName);
     std::memcpy(s.image.chosenFileName, name.data(), name.size());
@@ -159,7 +161,8 @@ class PictureReaderTest : public ::testing::Test {
     m.boxes.clear();
     m.mouse.clear();
     for (int i = 0; i < clicks; ++i) m.QueueClick();
-    reader(s);
+    refusal = ReadChosenFile(s, reader);
+    return refusal;
   }
 
   std::vector<std::string> Shown() const {
@@ -183,6 +186,7 @@ class PictureReaderTest : public ::testing::Test {
   }
 
   void ExpectLoaded(const Bytes& pairs, int width, int height) {
+    EXPECT_EQ(refusal, Refusal::kNone);
     EXPECT_EQ(WorkRows(), pairs);
     EXPECT_EQ(s.image.width, width);
     EXPECT_EQ(s.image.height, height);
@@ -195,7 +199,7 @@ class PictureReaderTest : public ::testing::Test {
   }
   // An encoder's file loads as the pairs of the picture it was made from,
   // with the palette notice when it keeps a palette.
-  void ExpectLoadsAsItsSource(void (*reader)(State&), const std::string& name, const char* file,
+  void ExpectLoadsAsItsSource(Reader reader, const std::string& name, const char* file,
                               const char* source, bool notice) {
     SCOPED_TRACE(file);
     const Rgb rgb = SourcePixels(source);
@@ -210,6 +214,7 @@ class PictureReaderTest : public ::testing::Test {
   BoxWatchingMachine m;
   MemoryDos dos;
   State s;
+  Refusal refusal = Refusal::kNone;  // the last run's
 };
 
 // Little-endian patching of fixture copies.

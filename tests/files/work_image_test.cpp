@@ -6,6 +6,7 @@
 
 #include "data/menus.h"
 #include "files/messages.h"
+#include "files/open_save.h"
 #include "tests/files/work_image_fixture.h"
 #include "ui/dialog.h"
 #include "ui/draw.h"
@@ -127,9 +128,9 @@ TEST_F(WorkImageTest, RowsWrittenTogetherEqualRowsWrittenOneByOne) {
     const Bytes rows = Rows(c.width, c.rows, 7);
     Choose("A.BMP");
     NewImage image;
-    ASSERT_TRUE(BeginNewImage(s, image, c.width, static_cast<uint16_t>(c.rows)));
+    ASSERT_EQ(BeginNewImage(s, image, c.width, static_cast<uint16_t>(c.rows)), Refusal::kNone);
     WriteImageRows(s, image, rows.data(), c.rows);
-    ASSERT_TRUE(CommitNewImage(s, image));
+    ASSERT_EQ(CommitNewImage(s, image), Refusal::kNone);
     EXPECT_EQ(WorkBytes(kWorkImageFile), rows) << c.width << " x " << c.rows;
   }
 }
@@ -138,12 +139,12 @@ TEST_F(WorkImageTest, CommittedRowsReplaceTheWorkImageAndTheIncomingFileGoes) {
   GivePicture(4, 3, 1);
   Choose("NEW.BMP");
   NewImage image;
-  ASSERT_TRUE(BeginNewImage(s, image, 5, 2));
+  ASSERT_EQ(BeginNewImage(s, image, 5, 2), Refusal::kNone);
   const Bytes rows = Rows(5, 3, 90);  // one row past the height, as a JPEG writes
   for (int r = 0; r < 3; ++r) WriteImageRow(s, image, rows.data() + 10 * r);
   EXPECT_EQ(s.image.width, 4) << "nothing changes before the commit";
   EXPECT_EQ(WorkBytes(kWorkImageFile), Rows(4, 3, 1));
-  ASSERT_TRUE(CommitNewImage(s, image));
+  ASSERT_EQ(CommitNewImage(s, image), Refusal::kNone);
   EXPECT_EQ(WorkBytes(kWorkImageFile), rows);
   EXPECT_EQ(s.image.width, 5);
   EXPECT_EQ(s.image.height, 2);
@@ -157,6 +158,7 @@ TEST_F(WorkImageTest, CommittedRowsReplaceTheWorkImageAndTheIncomingFileGoes) {
 }
 
 // What a refusal must leave: the picture, its sizes and nothing else.
+// FileChosen is Open's to clear, which the ZPX cases run through.
 void ExpectPictureKept(const State& s, const files::FillingDos& dos) {
   EXPECT_EQ(dos.FileBytes(s.workFiles[kWorkImageFile]), Rows(4, 3, 1));
   EXPECT_EQ(s.image.width, 4);
@@ -164,7 +166,6 @@ void ExpectPictureKept(const State& s, const files::FillingDos& dos) {
   EXPECT_EQ(s.image.rowLength, 8);
   EXPECT_EQ(s.image.previousWidth, 31);
   EXPECT_EQ(s.image.previousHeight, 17);
-  EXPECT_FALSE(s.appFlags & kFileChosen);
   EXPECT_FALSE(dos.Exists(s.workFiles[kIncomingFile]));
   EXPECT_EQ(dos.OpenHandles(), 0);
 }
@@ -191,12 +192,14 @@ TEST_F(WorkImageTest, FullWorkDriveRefusesTheWholePictureAndSaysSo) {
     dos.Limit("A:\\", c.room);
     QueueDismiss();
     NewImage image;
-    ASSERT_TRUE(BeginNewImage(s, image, 5, 3));
+    ASSERT_EQ(BeginNewImage(s, image, 5, 3), Refusal::kNone);
     const Bytes rows = Rows(5, 3, 90);
     for (int r = 0; r < 3; ++r) WriteImageRow(s, image, rows.data() + 10 * r);
     EndProgress(s);  // as the refusal leaves the bar, which the box does not cover
     const test::Screen before = m.Snap();
-    EXPECT_FALSE(CommitNewImage(s, image));
+    const Refusal refusal = CommitNewImage(s, image);
+    EXPECT_EQ(refusal, Refusal::kWorkDriveFull);
+    ShowRefusal(s, refusal);
     ExpectPictureKept(s, dos);
     EXPECT_EQ(ShownBox(), ExpectedBox(kWorkDriveFull));
     EXPECT_TRUE(m.Snap() == before) << "the screen after OK is the screen before the box";
@@ -217,10 +220,12 @@ TEST_F(WorkImageTest, CommitThatCannotReplaceKeepsTheOldPictureInItsPlace) {
     dos.refuseReplace = true;
     QueueDismiss();
     NewImage image;
-    ASSERT_TRUE(BeginNewImage(s, image, 5, 3, destination));
+    ASSERT_EQ(BeginNewImage(s, image, 5, 3, destination), Refusal::kNone);
     const Bytes rows = Rows(5, 3, 90);
     WriteImageRows(s, image, rows.data(), 3);
-    EXPECT_FALSE(CommitNewImage(s, image));
+    const Refusal refusal = CommitNewImage(s, image);
+    EXPECT_EQ(refusal, Refusal::kWorkDriveFull);
+    ShowRefusal(s, refusal);
     dos.refuseReplace = false;
     ExpectPictureKept(s, dos);
     EXPECT_EQ(WorkBytes(kPreviousImageFile), Rows(2, 2, 50));
@@ -234,12 +239,13 @@ TEST_F(WorkImageTest, WorkDriveThatCannotTakeTheFileRefusesAtTheStart) {
   dos.SetDrive('A', test::MemoryDos::DriveState::kNotReady, DriveKind::kRemovable);
   QueueDismiss();
   NewImage image;
-  EXPECT_FALSE(BeginNewImage(s, image, 5, 3));
-  EXPECT_FALSE(FileChosen());
+  const Refusal refusal = BeginNewImage(s, image, 5, 3);
+  EXPECT_EQ(refusal, Refusal::kWorkDriveFull);
+  ShowRefusal(s, refusal);
   EXPECT_EQ(ShownBox(), ExpectedBox(kWorkDriveFull));
   const Bytes row = Rows(5, 1, 0);
   WriteImageRow(s, image, row.data());  // a careless caller goes on
-  EXPECT_FALSE(CommitNewImage(s, image));
+  EXPECT_TRUE(Refused(CommitNewImage(s, image)));
   EXPECT_EQ(m.presses.size(), 1u) << "said once";
   dos.SetDrive('A', test::MemoryDos::DriveState::kReady, DriveKind::kRemovable);
   ExpectPictureKept(s, dos);
@@ -249,11 +255,10 @@ TEST_F(WorkImageTest, AbandonedRowsLeaveThePictureWithoutAWord) {
   GivePicture(4, 3, 1);
   Choose("NEW.BMP");
   NewImage image;
-  ASSERT_TRUE(BeginNewImage(s, image, 5, 3));
+  ASSERT_EQ(BeginNewImage(s, image, 5, 3), Refusal::kNone);
   const Bytes rows = Rows(5, 1, 90);
   WriteImageRow(s, image, rows.data());
   AbandonNewImage(s, image);
-  s.appFlags &= static_cast<uint16_t>(~kFileChosen);  // the reader's refusal
   ExpectPictureKept(s, dos);
   EXPECT_TRUE(m.presses.empty());
 }
@@ -292,7 +297,7 @@ TEST_F(WorkImageTest, ZpxWrittenAndReadBackIsTheSameWorkImage) {
   const Bytes original = WorkBytes(kWorkImageFile);
   GivePicture(4, 3, 1);
   Choose("ROUND.ZPX");
-  ReadZpx(s);
+  EXPECT_EQ(ReadChosenFile(s, ReadZpx), Refusal::kNone);
   EXPECT_TRUE(FileChosen());
   EXPECT_EQ(s.image.width, 999);
   EXPECT_EQ(s.image.height, 33);
@@ -326,7 +331,7 @@ TEST_F(WorkImageTest, ZpxHeadersThatLoad) {
     extra.push_back(0xEE);  // bytes past the rows are not read
     dos.PutFile("C:\\IN.ZPX", MakeZpx(c.magic, c.fields, extra));
     Choose("IN.ZPX");
-    ReadZpx(s);
+    EXPECT_EQ(ReadChosenFile(s, ReadZpx), Refusal::kNone);
     EXPECT_TRUE(FileChosen());
     EXPECT_EQ(s.image.width, c.width);
     EXPECT_EQ(s.image.height, c.height);
@@ -340,23 +345,24 @@ TEST_F(WorkImageTest, ZpxRefusalsChangeNothingOfThePicture) {
   struct Case {
     const char* what;
     Bytes file;
+    Refusal reason;
     const TextList* message;
   };
   const Bytes row = Rows(3, 2, 40);
   const Case cases[] = {
-      {"magic ZX", MakeZpx("ZXX ", {{'X', 3}, {'Y', 2}}, row), &kZpxFormatError},
-      {"magic zp", MakeZpx("zpx ", {{'X', 3}, {'Y', 2}}, row), &kZpxFormatError},
-      {"no X field", MakeZpx("ZPX ", {{'Y', 2}, {'A', 0}}, row), &kZpxFormatError},
-      {"no Y field", MakeZpx("ZPX ", {{'X', 3}, {'A', 0}}, row), &kZpxFormatError},
-      {"no fields at all", MakeZpx("ZPX ", {}, row), &kZpxFormatError},
-      {"width 0", MakeZpx("ZPX ", {{'X', 0}, {'Y', 2}}, row), &kZpxFormatError},
-      {"height 0", MakeZpx("ZPX ", {{'X', 3}, {'Y', 0}}, row), &kZpxFormatError},
-      {"a later X of 0", MakeZpx("ZPX ", {{'X', 3}, {'Y', 2}, {'X', 0}}, row), &kZpxFormatError},
-      {"width 1000", MakeZpx("ZPX ", {{'X', 1000}, {'Y', 2}}, row), &kWidthMessage},
-      {"width 65535", MakeZpx("ZPX ", {{'X', 0xFFFF}, {'Y', 1}}, row), &kWidthMessage},
-      {"a field cut short before Y", Bytes{'Z', 'P', 'X', ' ', 2, 'X', 0, 3, ' ', ' ', ' ', ' ', ' ', 'Y', 0}, &kZpxFormatError},
-      {"three bytes", Bytes{'Z', 'P', 'X'}, &kZpxFormatError},
-      {"empty", Bytes{}, &kZpxFormatError},
+      {"magic ZX", MakeZpx("ZXX ", {{'X', 3}, {'Y', 2}}, row), Refusal::kZpxHeader, &kZpxFormatError},
+      {"magic zp", MakeZpx("zpx ", {{'X', 3}, {'Y', 2}}, row), Refusal::kZpxHeader, &kZpxFormatError},
+      {"no X field", MakeZpx("ZPX ", {{'Y', 2}, {'A', 0}}, row), Refusal::kZpxHeader, &kZpxFormatError},
+      {"no Y field", MakeZpx("ZPX ", {{'X', 3}, {'A', 0}}, row), Refusal::kZpxHeader, &kZpxFormatError},
+      {"no fields at all", MakeZpx("ZPX ", {}, row), Refusal::kZpxHeader, &kZpxFormatError},
+      {"width 0", MakeZpx("ZPX ", {{'X', 0}, {'Y', 2}}, row), Refusal::kZpxHeader, &kZpxFormatError},
+      {"height 0", MakeZpx("ZPX ", {{'X', 3}, {'Y', 0}}, row), Refusal::kZpxHeader, &kZpxFormatError},
+      {"a later X of 0", MakeZpx("ZPX ", {{'X', 3}, {'Y', 2}, {'X', 0}}, row), Refusal::kZpxHeader, &kZpxFormatError},
+      {"width 1000", MakeZpx("ZPX ", {{'X', 1000}, {'Y', 2}}, row), Refusal::kTooWide, &kWidthMessage},
+      {"width 65535", MakeZpx("ZPX ", {{'X', 0xFFFF}, {'Y', 1}}, row), Refusal::kTooWide, &kWidthMessage},
+      {"a field cut short before Y", Bytes{'Z', 'P', 'X', ' ', 2, 'X', 0, 3, ' ', ' ', ' ', ' ', ' ', 'Y', 0}, Refusal::kZpxHeader, &kZpxFormatError},
+      {"three bytes", Bytes{'Z', 'P', 'X'}, Refusal::kZpxHeader, &kZpxFormatError},
+      {"empty", Bytes{}, Refusal::kZpxHeader, &kZpxFormatError},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -365,8 +371,9 @@ TEST_F(WorkImageTest, ZpxRefusalsChangeNothingOfThePicture) {
     dos.PutFile("C:\\BAD.ZPX", c.file);
     Choose("BAD.ZPX");
     QueueDismiss();
-    ReadZpx(s);
+    EXPECT_EQ(ReadChosenFile(s, ReadZpx), c.reason);
     ExpectPictureKept(s, dos);
+    EXPECT_FALSE(FileChosen());
     EXPECT_EQ(ShownBox(), ExpectedBox(*c.message));
   }
 }
@@ -378,7 +385,7 @@ TEST_F(WorkImageTest, ShortZpxRepeatsTheDataLastRead) {
   const Bytes rows = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};  // two rows of 4 and two bytes
   dos.PutFile("C:\\CUT.ZPX", MakeZpx("ZPX ", {{'X', 2}, {'Y', 5}}, rows));
   Choose("CUT.ZPX");
-  ReadZpx(s);
+  EXPECT_EQ(ReadChosenFile(s, ReadZpx), Refusal::kNone);
   const Bytes expected = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 7, 8, 9, 10, 7, 8, 9, 10, 7, 8};
   EXPECT_EQ(WorkBytes(kWorkImageFile), expected);
   EXPECT_EQ(s.image.height, 5);
@@ -391,8 +398,9 @@ TEST_F(WorkImageTest, ZpxThatDoesNotFitOnTheWorkDriveKeepsThePicture) {
   Choose("BIG.ZPX");
   dos.Limit(s.workFiles[kIncomingFile], 25);
   QueueDismiss();
-  ReadZpx(s);
+  EXPECT_EQ(ReadChosenFile(s, ReadZpx), Refusal::kWorkDriveFull);
   ExpectPictureKept(s, dos);
+  EXPECT_FALSE(FileChosen());
   EXPECT_EQ(ShownBox(), ExpectedBox(kWorkDriveFull));
 }
 

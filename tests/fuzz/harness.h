@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "files/messages.h"
+#include "files/refusal.h"
 #include "tests/fuzz/picture_header.h"
 #include "tests/fuzz/rig.h"
 
@@ -34,7 +34,7 @@ inline const std::string kStaleSwap = "stale transient file";
 inline const std::string kStaleIncoming = "stale incoming file";
 
 struct ReaderKind {
-  void (*read)(State&);
+  Refusal (*read)(State&);
   const char* extension;  // "BMP"
   HeaderSize size;        // the size the file's header states
   int extraRows;          // whole rows past the height a reader may write
@@ -104,11 +104,11 @@ inline void ExpectNothingElse(const Rig& r, const std::vector<std::string>& befo
   }
 }
 
-inline void ExpectOldPictureKept(const Rig& r) {
+inline void ExpectOldPictureKept(const Rig& r, Refusal refusal) {
+  Expect(refusal < Refusal::kCount, "a refusal says why");
   Expect(Holds(r.dos.Bytes(r.s.workFiles[kWorkImageFile]), kOldRows), "a refusal keeps the old rows");
   Expect(r.s.image.width == 7 && r.s.image.height == 1 && r.s.image.rowLength == 14,
          "a refusal keeps the old record");
-  Expect(!r.messages.empty(), "a refusal says why");
 }
 
 inline long ExpectNewPicture(const Rig& r, const ReaderKind& kind, const uint8_t* file,
@@ -162,8 +162,9 @@ inline Outcome ReaderRun(const ReaderKind& kind, const Plan& plan, const uint8_t
   dos.goodReads = trouble.goodReads;
   static std::vector<std::string> before;
   dos.ShownNames(before);
+  Refusal refusal = Refusal::kNone;
   try {
-    kind.read(s);
+    refusal = kind.read(s);
   } catch (const OutOfInput&) {
     return {};
   }
@@ -184,8 +185,8 @@ inline Outcome ReaderRun(const ReaderKind& kind, const Plan& plan, const uint8_t
   ExpectGoneOrKept(r, s.workFiles[kSwapFile], plan.staleSwap, kStaleSwap,
                    "nothing is left under the transient name");
   ExpectNothingElse(r, before);
-  if ((s.appFlags & kFileChosen) == 0) {
-    ExpectOldPictureKept(r);
+  if (Refused(refusal)) {
+    ExpectOldPictureKept(r, refusal);
     return {0, dos.shortFileReads};
   }
   Expect(trouble.room < 0, "a picture the work drive could not take is refused");

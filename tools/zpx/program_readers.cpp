@@ -5,15 +5,13 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <vector>
 
 #include "files/messages.h"
 #include "files/open_save.h"
+#include "files/refusal.h"
 #include "platform/host/host_dos.h"
-#include "ui/dialog.h"
-#include "ui/layout.h"
 #include "ui/state.h"
 
 namespace lmr::zpx {
@@ -21,11 +19,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The message box area (ui/dialog.h MessageBox, main window at x 4).
-constexpr int kBoxLeft = 49, kBoxTop = 70, kBoxRight = 279, kBoxBottom = 190;
-
-// A screen nobody sees and a mouse that clicks whenever asked, so that a
-// message box is answered at once; each box that beeped is kept as drawn.
+// A screen nobody sees and a mouse that clicks whenever asked, so that the
+// palette notice is answered at once.
 class QuietMachine : public Machine {
  public:
   void PrepareScreen() override {}
@@ -35,15 +30,9 @@ class QuietMachine : public Machine {
   int DrawnPage() const override { return drawn_; }
   void SetPaletteEntry(int, int, int, int) override {}
   void WaitRetrace() override {}
-  MouseRead ReadMouse() override {
-    if (beeps_ > seenBeeps_) {
-      seenBeeps_ = beeps_;
-      boxes.push_back(BoxArea());
-    }
-    // Up, up, down, down, and again: a click for whoever waits for one.
-    return {0, 0, (reads_++ & 2) != 0};
-  }
-  void BuzzerOn() override { ++beeps_; }
+  // Up, up, down, down, and again: a click for whoever waits for one.
+  MouseRead ReadMouse() override { return {0, 0, (reads_++ & 2) != 0}; }
+  void BuzzerOn() override {}
   void BuzzerOff() override {}
   void Pause(uint32_t) override {}
   bool PrinterReady() override { return false; }
@@ -54,19 +43,9 @@ class QuietMachine : public Machine {
   void HideTextCursor() override {}
   void ShowTextCursor() override {}
 
-  std::vector<std::vector<uint8_t>> boxes;
-
  private:
-  std::vector<uint8_t> BoxArea() {
-    std::vector<uint8_t> area;
-    for (int y = kBoxTop; y < kBoxBottom; ++y)
-      for (int x = kBoxLeft; x < kBoxRight; ++x) area.push_back(PixelColour(*this, 0, x, y));
-    return area;
-  }
-
   uint8_t planes_[2][kPlaneCount][kPlaneSize] = {};
   int drawn_ = 0;
-  int beeps_ = 0, seenBeeps_ = 0;
   unsigned reads_ = 0;
 };
 
@@ -97,11 +76,12 @@ class WorkDirectory {
   std::string path_;
 };
 
-struct Refusal {
+// What each of the program's refusal boxes says, in words of our own.
+struct RefusalWords {
   const TextList* message;
   const char* words;
 };
-const Refusal kRefusals[] = {
+const RefusalWords kRefusalWords[] = {
     {&kWidthMessage, "it is 1000 pixels wide or more; Lumora opens pictures less than 1000 pixels wide"},
     {&kMonochromeMessage, "a monochrome picture, which Lumora does not open"},
     {&kBitMapFormatError, "not a BMP picture Lumora can read"},
@@ -110,23 +90,11 @@ const Refusal kRefusals[] = {
     {&kJpegCannotOpen, "a JPEG picture Lumora's decoder cannot open"},
     {&kZpxFormatError, "not a ZPX file"},
     {&kWorkDriveFull, "no room left for its work image in the temporary directory (TMPDIR)"},
-    {&kDriveNotReady, "the file could not be read"},
 };
 
-// The box as MessageBox draws the message.
-std::vector<uint8_t> DrawnBox(Dos& dos, const TextList& message) {
-  QuietMachine machine;
-  auto s = std::make_unique<State>();
-  s->machine = &machine;
-  s->dos = &dos;
-  MessageBox(*s, message);
-  return machine.boxes.empty() ? std::vector<uint8_t>{} : machine.boxes.front();
-}
-
-std::string Words(Dos& dos, const std::vector<std::vector<uint8_t>>& boxes) {
-  for (auto box = boxes.rbegin(); box != boxes.rend(); ++box)
-    for (const Refusal& r : kRefusals)
-      if (DrawnBox(dos, *r.message) == *box) return r.words;
+const char* Words(Refusal refusal) {
+  for (const RefusalWords& r : kRefusalWords)
+    if (r.message == &RefusalMessage(refusal)) return r.words;
   return "the program refused it";
 }
 
@@ -157,10 +125,9 @@ bool ReadWithProgram(const std::string& path, ReaderKind kind, PairPicture& pict
   s->machine = &machine;
   s->dos = &dos;
   std::strncpy(s->image.chosenFileName, name, sizeof s->image.chosenFileName - 1);
-  SetFlags(*s, kFileChosen);
-  ReaderFor(name)(*s);
-  if (!AnyFlag(*s, kFileChosen)) {
-    error = path + ": " + Words(dos, machine.boxes);
+  const Refusal refusal = ReaderFor(name)(*s);
+  if (Refused(refusal)) {
+    error = path + ": " + Words(refusal);
     return false;
   }
   const fs::path rows = fs::path(work.path()) / (s->workFiles[kWorkImageFile] + 3);
