@@ -108,21 +108,22 @@ Refusal WriteBlankRows(State& s, uint16_t width, uint16_t height) {
 
 }  // namespace
 
-void NewPicture(State& s) {
+bool NewPicture(State& s) {
   NewDialog d;
   OpenDialog(s, kNewPlace);
   DrawNewDialog(s);
   RunDialog(s, d, kNewHits);
-  if (d.ok) ClearFlags(s, kFileChosen);
+  bool made = false;
   if (d.ok && d.width != 0 && d.height != 0) {
     const Refusal refusal = WriteBlankPicture(s, d.width, d.height);
     ShowRefusal(s, refusal);
     // The image writer's refusal cleared the status field; a picture on the
     // screen keeps its zoom label there.
     if (refusal == Refusal::kWorkDriveFull && AnyFlag(s, kPictureLoaded)) DrawStatus(s);
-    if (!Refused(refusal)) SetFlags(s, kFileChosen);
+    made = !Refused(refusal);
   }
   CloseDialog(s);
+  return made;
 }
 
 // The width is judged before the image writer is asked, which would take

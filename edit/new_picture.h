@@ -9,13 +9,13 @@
 namespace lmr {
 
 // The "New File" dialog, its fields at 640 and 480 each time it opens. OK
-// with both sizes above 0 writes the blank picture (below) and sets
-// FileChosen, so that the File menu's handler shows it as it shows a
-// picture just opened: 1:1 from the top-left corner, Undo disabled, the
+// with both sizes above 0 writes the blank picture (below) and gives true,
+// so that the File menu's handler shows it as it shows a picture just
+// opened: 1:1 from the top-left corner, Undo disabled, the
 // "16 Color" palette made anew. A 0 in either field, Cancel and the close
 // box change nothing. The screen beneath the dialog is put back in every
 // case; the dialog cannot be moved.
-void NewPicture(State& s);
+bool NewPicture(State& s);
 
 // Width x height pixels (both above 0) of Y 255, C 0 as the work image,
 // with both the current and the previous size recorded as that size. The

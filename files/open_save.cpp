@@ -45,19 +45,17 @@ Reader ReaderFor(const char* name) {
 
 Refusal ReadChosenFile(State& s, Reader reader) {
   const Refusal refusal = reader == nullptr ? Refusal::kNoReader : reader(s);
-  if (Refused(refusal)) {
-    ClearFlags(s, kFileChosen);
-    ShowRefusal(s, refusal);
-  }
+  ShowRefusal(s, refusal);
   return refusal;
 }
 
-void Open(State& s) {
+bool Open(State& s) {
   RunFileDialog(s, FileDialogMode::kOpen, "Open File");
-  if (!AnyFlag(s, kFileChosen)) return;
-  if (Refused(ReadChosenFile(s, ReaderFor(s.image.chosenFileName)))) return;
+  if (!AnyFlag(s, kFileChosen)) return false;
+  if (Refused(ReadChosenFile(s, ReaderFor(s.image.chosenFileName)))) return false;
   s.image.previousWidth = s.image.width;
   s.image.previousHeight = s.image.height;
+  return true;
 }
 
 void Save(State& s) {

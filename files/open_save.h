@@ -12,11 +12,12 @@ using Reader = Refusal (*)(State&);
 // first full stop, compared as they are), or null.
 Reader ReaderFor(const char* name);
 
-// Runs the reader on ChosenFileName; a refusal is shown and clears
-// FileChosen.
+// Runs the reader on ChosenFileName and shows its refusal, if any.
 Refusal ReadChosenFile(State& s, Reader reader);
 
-void Open(State& s);
+// Whether a picture was read: true leaves it the work image, its size also
+// recorded as the previous one.
+bool Open(State& s);
 void Save(State& s);
 void SaveAs(State& s);
 

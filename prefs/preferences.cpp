@@ -169,8 +169,9 @@ constexpr DialogHit<PrefsDialog> kPrefsHits[] = {
 };
 static_assert(HitsInside(kPrefsHits, kPrefsPlace.width, kPrefsPlace.height));
 
-void Apply(State& s, const PrefsDialog& d) {
-  if (d.displayMode != s.displayMode) SetFlags(s, kFileChosen);
+// Whether the display mode changed.
+bool Apply(State& s, const PrefsDialog& d) {
+  const bool changed = d.displayMode != s.displayMode;
   s.displayMode = d.displayMode;
   s.saverOn = d.saverOn;
   s.saverDelay = d.saverDelay;
@@ -178,17 +179,19 @@ void Apply(State& s, const PrefsDialog& d) {
     ForgetColourTable(s);
     LoadPalette(s, kGreyPalette);
   }
+  return changed;
 }
 
 }  // namespace
 
-void Preferences(State& s) {
+bool Preferences(State& s) {
   PrefsDialog d{s.displayMode, s.saverOn, s.saverDelay};
   OpenDialog(s, kPrefsPlace);
   DrawPrefsDialog(s, d);
   RunDialog(s, d, kPrefsHits);
-  if (d.ok) Apply(s, d);
+  const bool changed = d.ok && Apply(s, d);
   CloseDialog(s);
+  return changed;
 }
 
 }  // namespace lmr

@@ -47,6 +47,17 @@ void SaveAsItem(State& s) {
   DrawStatus(s);
 }
 
+// The one place FileChosen is set for the File menu's handler: Open, New
+// and a change of display mode tell whether there is a picture to show
+// afresh.
+template <bool (*command)(State&)>
+void ShowsAPicture(State& s) {
+  if (command(s))
+    SetFlags(s, kFileChosen);
+  else
+    ClearFlags(s, kFileChosen);
+}
+
 struct CommandHandler {
   MenuCommand command;
   Handler handler;
@@ -55,8 +66,8 @@ struct CommandHandler {
 // In the order of MenuCommand.
 constexpr CommandHandler kCommands[] = {
     {kSeparator, nullptr},
-    {kNew, NewPicture},
-    {kOpen, Open},
+    {kNew, ShowsAPicture<NewPicture>},
+    {kOpen, ShowsAPicture<Open>},
     {kClose, ClosePicture},
     {kSave, SaveItem},
     {kSaveAs, SaveAsItem},
@@ -64,7 +75,7 @@ constexpr CommandHandler kCommands[] = {
     {kExport, NeverEnabled},
     {kPageSetup, PageSetup},
     {kColorPrint, ColorPrint},
-    {kPreferences, Preferences},
+    {kPreferences, ShowsAPicture<Preferences>},
     {kQuit, QuitItem},
     {kUndo, Undo},
     {kCut, NeverEnabled},

@@ -34,8 +34,9 @@ enum WorkFile : int {
   kWorkFileCount = 6,
 };
 
-// AppFlags bits. FileChosen: a reader, New or a display mode change, read
-// by the File menu's handler. PictureLoaded and the two bar bits: the view.
+// AppFlags bits. FileChosen: the file dialog's chosen name, then what Open,
+// New and a display mode change return, set by the File menu's handler and
+// read by it. PictureLoaded and the two bar bits: the view.
 // TextEntryActive, TextPlacePending: the Type Tool and the placing of text.
 // SwapPending: an edit, read by the menu handler that swaps. CloseRequested:
 // Close. Change them through the helpers below State.

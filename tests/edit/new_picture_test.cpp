@@ -39,6 +39,7 @@ constexpr int kCancelAt[] = {164, 134};
 class NewPictureTest : public test::edit::SizeFixture {
  protected:
   NewPictureTest() { Give(12, 9, Rows(12, 9, 3)); }
+  bool made = false;  // what the last NewPicture gave
 
   void ClickAt(const int (&at)[2]) { Click(at[0], at[1]); }
   void TypeInto(const int (&at)[2], const std::string& digits) {
@@ -53,13 +54,14 @@ class NewPictureTest : public test::edit::SizeFixture {
     EXPECT_EQ(s.image.rowLength, 2 * width);
     EXPECT_EQ(s.image.previousWidth, width);
     EXPECT_EQ(s.image.previousHeight, height);
-    EXPECT_TRUE(AnyFlag(s, kFileChosen));
+    EXPECT_TRUE(made);
     EXPECT_EQ(WorkBytes(kPreviousImageFile), older) << "the previous image is not touched";
     EXPECT_FALSE(dos.Exists(s.workFiles[kIncomingFile]));
     EXPECT_EQ(dos.OpenHandles(), 0);
   }
-  // The picture, its file and every size as given; FileChosen clear.
+  // The picture, its file and every size as given; no picture to show.
   void ExpectUnchanged() {
+    EXPECT_FALSE(made);
     EXPECT_EQ(s.appFlags, kPictureLoaded);
     EXPECT_EQ(s.image.width, 12);
     EXPECT_EQ(s.image.height, 9);
@@ -74,7 +76,7 @@ class NewPictureTest : public test::edit::SizeFixture {
 TEST_F(NewPictureTest, OkAtOnceMakes640By480White) {
   const test::Screen screen = m.Snap();
   ClickAt(kOkAt);
-  NewPicture(s);
+  made = NewPicture(s);
   ExpectBlank(640, 480);
   EXPECT_EQ(WorkBytes(kWorkImageFile).size(), 1280u * 480u);
   EXPECT_TRUE(m.Snap() == screen) << "the screen beneath the dialog is back";
@@ -101,7 +103,7 @@ TEST_F(NewPictureTest, TypedSizesMakeThatPicture) {
     if (c.width != nullptr) TypeInto(kWidthAt, c.width);
     if (c.height != nullptr) TypeInto(kHeightAt, c.height);
     ClickAt(kOkAt);
-    NewPicture(s);
+    made = NewPicture(s);
     ExpectBlank(c.madeWidth, c.madeHeight);
     EXPECT_TRUE(dos.keys.empty());
   }
@@ -126,7 +128,7 @@ TEST_F(NewPictureTest, CancelCloseBoxAndZeroChangeNothing) {
     TypeInto(kWidthAt, c.width);
     TypeInto(kHeightAt, c.height);
     Click(c.x, c.y);
-    NewPicture(s);
+    made = NewPicture(s);
     ExpectUnchanged();
     EXPECT_TRUE(m.Snap() == screen);
   }
@@ -136,10 +138,10 @@ TEST_F(NewPictureTest, CancelCloseBoxAndZeroChangeNothing) {
 TEST_F(NewPictureTest, SizesTypedBeforeAreForgotten) {
   TypeInto(kWidthAt, "100");
   ClickAt(kCancelAt);
-  NewPicture(s);
+  made = NewPicture(s);
   TypeInto(kHeightAt, "4");
   ClickAt(kOkAt);
-  NewPicture(s);
+  made = NewPicture(s);
   ExpectBlank(640, 4);
 }
 
@@ -147,7 +149,7 @@ TEST_F(NewPictureTest, WidthOf1000IsRefusedWithTheWidthMessage) {
   TypeInto(kWidthAt, "1000");
   ClickAt(kOkAt);
   QueueDismiss();
-  NewPicture(s);
+  made = NewPicture(s);
   EXPECT_EQ(BoxShown(), BoxOf(kWidthMessage));
   EXPECT_EQ(m.buzzerOns, 1);
   EXPECT_EQ(WorkBytes(kWorkImageFile), given);
@@ -175,7 +177,7 @@ TEST_F(NewPictureTest, FullWorkDriveKeepsThePictureAndItsSizes) {
     dos.refuseCreate = c.refuseCreate;
     ClickAt(kOkAt);
     QueueDismiss();
-    NewPicture(s);
+    made = NewPicture(s);
     EXPECT_EQ(BoxShown(), BoxOf(kWorkDriveFull));
     ExpectUnchanged();
     EXPECT_EQ(m.Pixel(s.mainFrame.x + kStatusX, kStatusY), kStatusColour);

@@ -406,7 +406,6 @@ TEST(BmpReaderFailureTest, WorkDriveFullOrFileEndingEarlyKeepsThePicture) {
     EXPECT_EQ(test::MessageName(m.boxes[0]), c.shown);
     EXPECT_EQ(dos.FileBytes(s.workFiles[kWorkImageFile]), Bytes(old.begin(), old.end()));
     EXPECT_EQ(s.image.width, 8);
-    EXPECT_EQ(s.appFlags & kFileChosen, 0);
     EXPECT_FALSE(dos.Exists(s.workFiles[kIncomingFile]));
     EXPECT_EQ(dos.OpenHandles(), 0);
   }

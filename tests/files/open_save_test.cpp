@@ -59,19 +59,20 @@ class OpenSaveTest : public files::WorkImageFixture {
     EXPECT_EQ(s.image.previousWidth, 31);
     EXPECT_EQ(s.image.previousHeight, 17);
     EXPECT_TRUE(s.colour.built);
-    EXPECT_FALSE(FileChosen());
+    EXPECT_FALSE(opened);
   }
   void SetUp() override {
     GivePicture(4, 3, 1);
     s.colour.built = true;
   }
+  bool opened = false;  // the last Open's
 };
 
 TEST_F(OpenSaveTest, OpenLoadsATypedZpxAndRecordsItsSizeAsThePrevious) {
   dos.PutFile("C:\\CAT.ZPX", MakeZpx("ZPX ", {{'X', 5}, {'Y', 3}, {'A', 0}}, Rows(5, 3, 80)));
   TypeInDialog("CAT.ZPX");
-  Open(s);
-  EXPECT_TRUE(FileChosen()) << "the File menu runs Reset view on it";
+  opened = Open(s);
+  EXPECT_TRUE(opened) << "the File menu runs Reset view on it";
   EXPECT_EQ(WorkBytes(kWorkImageFile), Rows(5, 3, 80));
   EXPECT_EQ(s.image.width, 5);
   EXPECT_EQ(s.image.height, 3);
@@ -84,9 +85,9 @@ TEST_F(OpenSaveTest, OpenLoadsATypedZpxAndRecordsItsSizeAsThePrevious) {
 TEST_F(OpenSaveTest, OpenTakesTheListsPaddedName) {
   dos.PutFile("C:\\DOG.ZPX", MakeZpx("ZPX ", {{'X', 2}, {'Y', 6}}, Rows(2, 6, 20)));
   PickFirstFileAndOk();
-  Open(s);
+  opened = Open(s);
   EXPECT_STREQ(s.image.chosenFileName, "DOG     .ZPX");
-  EXPECT_TRUE(FileChosen());
+  EXPECT_TRUE(opened);
   EXPECT_EQ(WorkBytes(kWorkImageFile), Rows(2, 6, 20));
   EXPECT_EQ(s.image.previousWidth, 2);
   EXPECT_EQ(s.image.previousHeight, 6);
@@ -111,7 +112,7 @@ TEST_F(OpenSaveTest, OpenRefusesNamesOutsideTheTableEvenWhenTheFileExists) {
     m.presses.clear();
     TypeInDialog(c.typed);
     QueueDismiss();
-    Open(s);
+    opened = Open(s);
     ExpectPictureKept();
     EXPECT_EQ(m.presses.size(), 2u) << "the dialog's click and the message's";
     EXPECT_EQ(ShownBox(), ExpectedBox(kExtensionMessage));
@@ -122,7 +123,7 @@ TEST_F(OpenSaveTest, OpenHandsALongerExtensionToTheReaderOfItsFirstThreeLetters)
   dos.PutFile("C:\\CAT.BMPX", std::string("XX not a bit map"));
   TypeInDialog("CAT.BMPX");
   QueueDismiss();
-  Open(s);
+  opened = Open(s);
   ExpectPictureKept();
   EXPECT_EQ(ShownBox(), ExpectedBox(kBitMapFormatError)) << "the BMP reader refused it";
 }
@@ -131,7 +132,7 @@ TEST_F(OpenSaveTest, RefusedZpxKeepsThePictureItsPreviousSizeAndItsColours) {
   dos.PutFile("C:\\BAD.ZPX", MakeZpx("ZPX ", {{'Y', 3}}, Rows(5, 3, 80)));
   TypeInDialog("BAD.ZPX");
   QueueDismiss();
-  Open(s);
+  opened = Open(s);
   ExpectPictureKept();
   EXPECT_EQ(ShownBox(), ExpectedBox(kZpxFormatError));
 }
@@ -139,7 +140,7 @@ TEST_F(OpenSaveTest, RefusedZpxKeepsThePictureItsPreviousSizeAndItsColours) {
 TEST_F(OpenSaveTest, CancelledOpenChangesNothing) {
   dos.PutFile("C:\\CAT.ZPX", MakeZpx("ZPX ", {{'X', 5}, {'Y', 3}}, Rows(5, 3, 80)));
   Cancel();
-  Open(s);
+  opened = Open(s);
   ExpectPictureKept();
   EXPECT_EQ(m.presses.size(), 1u) << "no message after a Cancel";
 }

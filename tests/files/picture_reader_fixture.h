@@ -180,7 +180,7 @@ class PictureReaderTest : public ::testing::Test {
     EXPECT_EQ(s.image.rowLength, 14);
     EXPECT_EQ(s.image.previousWidth, 9);
     EXPECT_EQ(s.image.previousHeight, 4);
-    EXPECT_EQ(s.appFlags & kFileChosen, 0) << "a refusal clears FileChosen";
+    EXPECT_TRUE(Refused(refusal));
     EXPECT_FALSE(dos.Exists(s.workFiles[kIncomingFile])) << "no half-read picture is left";
     EXPECT_EQ(dos.OpenHandles(), 0);
   }

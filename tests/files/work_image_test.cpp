@@ -158,7 +158,6 @@ TEST_F(WorkImageTest, CommittedRowsReplaceTheWorkImageAndTheIncomingFileGoes) {
 }
 
 // What a refusal must leave: the picture, its sizes and nothing else.
-// FileChosen is Open's to clear, which the ZPX cases run through.
 void ExpectPictureKept(const State& s, const files::FillingDos& dos) {
   EXPECT_EQ(dos.FileBytes(s.workFiles[kWorkImageFile]), Rows(4, 3, 1));
   EXPECT_EQ(s.image.width, 4);
@@ -373,7 +372,6 @@ TEST_F(WorkImageTest, ZpxRefusalsChangeNothingOfThePicture) {
     QueueDismiss();
     EXPECT_EQ(ReadChosenFile(s, ReadZpx), c.reason);
     ExpectPictureKept(s, dos);
-    EXPECT_FALSE(FileChosen());
     EXPECT_EQ(ShownBox(), ExpectedBox(*c.message));
   }
 }
@@ -400,7 +398,6 @@ TEST_F(WorkImageTest, ZpxThatDoesNotFitOnTheWorkDriveKeepsThePicture) {
   QueueDismiss();
   EXPECT_EQ(ReadChosenFile(s, ReadZpx), Refusal::kWorkDriveFull);
   ExpectPictureKept(s, dos);
-  EXPECT_FALSE(FileChosen());
   EXPECT_EQ(ShownBox(), ExpectedBox(kWorkDriveFull));
 }
 

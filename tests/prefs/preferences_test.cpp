@@ -46,6 +46,7 @@ class PreferencesTest : public test::edit::SizeFixture {
   }
 
   void ClickAt(At a) { Click(a.x, a.y); }
+  bool changed = false;  // what the last Preferences gave
   void Settings(uint8_t mode, uint8_t on, uint16_t delay) {
     s.displayMode = mode;
     s.saverOn = on;
@@ -112,9 +113,9 @@ TEST_F(PreferencesTest, OkMakesTheWorkingCopiesTheSettings) {
       Type(c.typed);
     }
     ClickAt(kOk);
-    Preferences(s);
+    changed = Preferences(s);
     ExpectSettings(c.wantMode, c.wantOn, c.wantDelay);
-    EXPECT_EQ(AnyFlag(s, kFileChosen), c.fileChosen);
+    EXPECT_EQ(changed, c.fileChosen);
     // "B/W Minute" after OK: the grey palette and the colour table to be
     // made anew; "16 Color" leaves both to the redraw.
     EXPECT_EQ(m.palette, test::AsRgb(c.wantMode == 0 ? kGreyPalette : kMarked));
@@ -141,7 +142,7 @@ TEST_F(PreferencesTest, CancelAndTheCloseBoxDropTheCopies) {
     ClickAt(kTimeField);
     Type("42");
     ClickAt(c.end);
-    Preferences(s);
+    changed = Preferences(s);
     ExpectSettings(0, 1, 5);
     EXPECT_EQ(s.appFlags, kPictureLoaded);
     EXPECT_EQ(m.palette, test::AsRgb(kMarked));
@@ -171,7 +172,7 @@ TEST_F(PreferencesTest, RadioButtonsShowTheWorkingCopies) {
     Settings(c.mode, c.on, 5);
     for (At a : c.clicks) ClickAt(a);
     ClickAt(kCancel);
-    Preferences(s);
+    changed = Preferences(s);
     EXPECT_EQ(DotAt(36, 56), c.dots[0]);
     EXPECT_EQ(DotAt(36, 76), c.dots[1]);
     EXPECT_EQ(DotAt(36, 126), c.dots[2]);
@@ -205,7 +206,7 @@ TEST_F(PreferencesTest, TimeFieldShowsTheDigitsAsTypedOrTheTimeKept) {
       Type(t);
     }
     ClickAt(kOk);
-    Preferences(s);
+    changed = Preferences(s);
     EXPECT_EQ(Field(166, 145), FieldWith(c.shown));
     EXPECT_EQ(s.saverDelay, c.wantDelay);
   }
@@ -220,21 +221,21 @@ TEST_F(PreferencesTest, MovedDialogIsDrawnAgainWithTheWorkingCopies) {
   QueueTitleDrag(40, 30);
   // At the new place, 40 right and 30 down.
   Click(kOk.x + 40, kOk.y + 30);
-  Preferences(s);
+  changed = Preferences(s);
   EXPECT_FALSE(DotAt(36, 56, 144, 90));
   EXPECT_TRUE(DotAt(36, 76, 144, 90));
   EXPECT_TRUE(DotAt(36, 126, 144, 90));
   EXPECT_EQ(test::edit::DialogArea(LastPress(), 40 + 166, 30 + 145, 32, 12), FieldWith("  77"))
       << "the working time as four characters";
   ExpectSettings(1, 1, 77);
-  EXPECT_TRUE(AnyFlag(s, kFileChosen));
+  EXPECT_TRUE(changed);
   EXPECT_TRUE(m.Snap() == screen) << "both places are put back";
   EXPECT_EQ(s.frame, &s.mainFrame);
 }
 
 TEST_F(PreferencesTest, DrawsTheDialogAsTabled) {
   ClickAt(kCancel);
-  Preferences(s);
+  changed = Preferences(s);
   struct Pixel {
     int x, y, colour;
   };
