@@ -12,10 +12,7 @@ namespace {
 
 // A refusal takes the bar with it, and the status field's label: the JPEG
 // reader has always cleared it, drawn or not.
-Refusal Refuse(State& s, Refusal reason) {
-  EndProgress(s);
-  return reason;
-}
+Refusal Refuse(State& s, Refusal reason) { return EndProgressRefusing(s, reason); }
 
 // The image writer takes the bar with it when it refuses.
 Refusal Finish(State& s, NewImage& image) {
