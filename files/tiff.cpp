@@ -1,8 +1,8 @@
 #include "files/tiff.h"
 
-#include "files/bmp.h"
 #include "files/file_reader.h"
 #include "files/messages.h"
+#include "files/row_formats.h"
 #include "ui/dialog.h"
 
 namespace lmr {
