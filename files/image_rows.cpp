@@ -36,6 +36,14 @@ void SeekImageRow(State& s, ImageRows& rows, uint32_t row, uint32_t column) {
               SeekFrom::kStart);
 }
 
+int32_t ImageRowsLength(State& s, ImageRows& rows) {
+  return rows.handle < 0 ? 0 : s.dos->Seek(rows.handle, 0, SeekFrom::kEnd);
+}
+
+void SeekImageRowsByte(State& s, ImageRows& rows, int32_t offset) {
+  if (rows.handle >= 0) s.dos->Seek(rows.handle, offset, SeekFrom::kStart);
+}
+
 void CloseImageRows(State& s, ImageRows& rows) {
   if (rows.handle >= 0) s.dos->Close(rows.handle);
   rows.handle = -1;

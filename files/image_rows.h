@@ -29,6 +29,12 @@ bool ReadImageRowPart(State& s, ImageRows& rows, uint8_t* row, uint16_t bytes);
 void SkipImageRows(State& s, ImageRows& rows, uint16_t count);
 // Moves the position to pixel `column` of row `row`.
 void SeekImageRow(State& s, ImageRows& rows, uint32_t row, uint32_t column = 0);
+// The file's length in bytes, which may disagree with the record; the
+// position is left at the end, so a seek follows.
+int32_t ImageRowsLength(State& s, ImageRows& rows);
+// Moves the position to byte `offset` of the file: back to a read taken
+// before.
+void SeekImageRowsByte(State& s, ImageRows& rows, int32_t offset);
 // Closes the file, if open; safe to call twice.
 void CloseImageRows(State& s, ImageRows& rows);
 

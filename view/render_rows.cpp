@@ -22,7 +22,7 @@ RowSource OpenSource(State& s, const RenderRequest& q, const RowContext& row) {
   if (!OpenImageRows(s, src.rows, kWorkImageFile, s.image.width)) return src;
   src.reads = row.step;
   src.needed = NeededBytes(row);
-  src.fileBytes = s.dos->Seek(src.rows.handle, 0, SeekFrom::kEnd);
+  src.fileBytes = ImageRowsLength(s, src.rows);
   src.position = static_cast<int32_t>(src.rows.rowBytes * q.sourceRow + 2u * q.sourceColumn);
   SeekImageRow(s, src.rows, q.sourceRow, q.sourceColumn);
   return src;
@@ -61,7 +61,7 @@ void ReadRows(State& s, RowSource& src) {
 
 void CloseSource(State& s, RowSource& src) {
   if (src.rows.handle >= 0 && src.partWhole >= 0) {
-    s.dos->Seek(src.rows.handle, src.partWhole, SeekFrom::kStart);
+    SeekImageRowsByte(s, src.rows, src.partWhole);
     for (int i = 0; i <= src.shortAfter; ++i) ReadImageRow(s, src.rows, s.rowBuffer);
   }
   CloseImageRows(s, src.rows);
