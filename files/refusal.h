@@ -36,7 +36,22 @@ enum class Refusal : uint8_t {
   kTiffRowUnread,  // a row could not be read after all
 
   kJpegNotOpened,
-  kJpegDamaged,
+  kJpegNoStart,       // no SOI at the start
+  kJpegMarker,        // no marker where a segment must begin (the file may end there), a second SOI
+  kJpegSegment,       // a length short of its own bytes, or longer than the walk reads
+  kJpegProcess,       // lossless, arithmetic, hierarchical, or not 8-bit
+  kJpegQuantTable,    // a table in no slot, cut short, or missing at a scan
+  kJpegHuffmanTable,  // a table in no slot, not a code, or missing at a scan
+  kJpegFrame,         // a second frame, components or sampling not taken, no size
+  kJpegScan,          // before the frame, components not in it, a band not allowed
+  kJpegScanOrder,     // a progressive scan that does not follow on from the earlier
+  kJpegNoScan,        // EOI before any scan
+  kJpegUncoded,       // a component no scan coded
+  kJpegTooLarge,      // more blocks than the coefficient store holds
+  kJpegBadCode,       // a code no table holds, or a run past the block or band
+  kJpegRestart,       // a restart marker missing or out of order
+  kJpegDataShort,     // the data ends at a marker before the last MCU
+  kJpegCutShort,      // the file ends inside a segment or the data
 
   kZpxNotOpened,
   kZpxHeader,  // no "ZP", or no width or height above 0

@@ -21,10 +21,11 @@ Refusal Finish(State& s, NewImage& image) {
   return committed;
 }
 
-Refusal FromVerdict(JpegVerdict verdict) {
-  return verdict == JpegVerdict::kTooWide      ? Refusal::kTooWide
-         : verdict == JpegVerdict::kCannotOpen ? Refusal::kJpegDamaged
-                                               : Refusal::kNone;
+// Which rule the entropy-coded data broke, told once its decoder stopped.
+Refusal DataRefusal(const EntropyInput& in) {
+  if (Refused(in.refusal)) return in.refusal;
+  if (ReadPastData(in)) return in.marker == 0 ? Refusal::kJpegCutShort : Refusal::kJpegDataShort;
+  return Refusal::kJpegBadCode;
 }
 
 // The rows go to the incoming file and become the work image only once the
@@ -39,29 +40,31 @@ Refusal DecodeStreamed(State& s, int handle, const JpegHeader& header) {
   ProgressBar bar = StartProgress(McuRows(layout));
   if (!DecodeScan(s, in, layout, image, bar)) {
     AbandonNewImage(s, image);
-    return Refuse(s, Refusal::kJpegDamaged);
+    return Refuse(s, DataRefusal(in));
   }
   return Finish(s, image);
 }
 
 // Every scan up to EOI, which must come: a file cut between two scans
 // cannot be told from a whole one otherwise.
-bool GatherScans(Dos& dos, int handle, JpegHeader& header, const CoefficientStore& store) {
+Refusal GatherScans(Dos& dos, int handle, JpegHeader& header, const CoefficientStore& store) {
   EntropyInput in;
   for (;;) {
     StartInput(in, dos, handle);
-    if (!DecodeIntoStore(in, header, store)) return false;
+    if (!DecodeIntoStore(in, header, store)) return DataRefusal(in);
     const ScanStep step = ReadNextScan(dos, handle, FinishData(in), header);
-    if (step == ScanStep::kRefuse) return false;
-    if (step == ScanStep::kEnd) return EveryComponentCoded(header);
+    if (step == ScanStep::kRefuse) return header.refusal;
+    if (step == ScanStep::kEnd)
+      return EveryComponentCoded(header) ? Refusal::kNone : Refusal::kJpegUncoded;
   }
 }
 
 // The whole file is read before a row is written.
 Refusal DecodeGathered(State& s, int handle, JpegHeader& header) {
   CoefficientStore store;
-  if (!LayOutStore(header.frame, store) || !GatherScans(*s.dos, handle, header, store))
-    return Refuse(s, Refusal::kJpegDamaged);
+  if (!LayOutStore(header.frame, store)) return Refuse(s, Refusal::kJpegTooLarge);
+  const Refusal gathered = GatherScans(*s.dos, handle, header, store);
+  if (Refused(gathered)) return Refuse(s, gathered);
   NewImage image;
   const Refusal begun = BeginNewImage(s, image, header.frame.width, header.frame.height);
   if (Refused(begun)) return begun;
@@ -77,7 +80,7 @@ Refusal ReadJpeg(State& s) {
   const int handle = dos.Open(s.image.chosenFileName);
   if (handle < 0) return Refuse(s, Refusal::kJpegNotOpened);
   JpegHeader header;
-  Refusal refusal = FromVerdict(ReadJpegHeader(dos, handle, header));
+  Refusal refusal = ReadJpegHeader(dos, handle, header);
   if (Refused(refusal))
     refusal = Refuse(s, refusal);
   else

@@ -56,15 +56,17 @@ uint8_t NextMarker(Dos& dos, int handle) {
   return b;
 }
 
-bool ReadQuantTables(JpegHeader& w, const uint8_t* p, int n) {
+// Tables of 16-bit values belong to 12-bit samples.
+Refusal ReadQuantTables(JpegHeader& w, const uint8_t* p, int n) {
   for (int at = 0; at < n; at += 65) {
     const int precision = p[at] >> 4;
     const int slot = p[at] & 0x0F;
-    if (precision != 0 || slot >= kTableSlots || at + 65 > n) return false;
+    if (precision != 0) return Refusal::kJpegProcess;
+    if (slot >= kTableSlots || at + 65 > n) return Refusal::kJpegQuantTable;
     for (int k = 0; k < 64; ++k) w.fileQuant[slot][k] = p[at + 1 + k];
     w.quantDefined = static_cast<uint8_t>(w.quantDefined | 1 << slot);
   }
-  return true;
+  return Refusal::kNone;
 }
 
 // The standard table of that class whose counts per length and symbols
@@ -130,11 +132,12 @@ bool EachOneByOne(const JpegFrame& f) {
   return true;
 }
 
-bool ReadFrame(JpegHeader& w, uint8_t marker, const uint8_t* p, int n) {
-  if (w.frameSeen || n < 6) return false;
+Refusal ReadFrame(JpegHeader& w, uint8_t marker, const uint8_t* p, int n) {
+  if (w.frameSeen || n < 6) return Refusal::kJpegFrame;
   JpegFrame& f = w.frame;
   f.count = p[5];
-  if (p[0] != 8 || (f.count != 1 && f.count != 3) || n != 6 + 3 * f.count) return false;
+  if (p[0] != 8) return Refusal::kJpegProcess;
+  if ((f.count != 1 && f.count != 3) || n != 6 + 3 * f.count) return Refusal::kJpegFrame;
   w.frameSeen = true;
   f.progressive = marker == kSof2;
   f.height = Be16(p + 1);
@@ -143,15 +146,17 @@ bool ReadFrame(JpegHeader& w, uint8_t marker, const uint8_t* p, int n) {
     const uint8_t* c = p + 6 + 3 * i;
     FrameComponent& fc = f.components[i];
     fc = {c[0], static_cast<uint8_t>(c[1] >> 4), static_cast<uint8_t>(c[1] & 0x0F), c[2]};
-    if (fc.h < 1 || fc.h > 4 || fc.v < 1 || fc.v > 4 || fc.quantSlot >= kTableSlots) return false;
+    if (fc.h < 1 || fc.h > 4 || fc.v < 1 || fc.v > 4 || fc.quantSlot >= kTableSlots)
+      return Refusal::kJpegFrame;
     for (int j = 0; j < i; ++j)
-      if (f.components[j].id == fc.id) return false;
+      if (f.components[j].id == fc.id) return Refusal::kJpegFrame;
   }
   if (f.count == 1) f.components[0].h = f.components[0].v = 1;
   f.h = f.components[0].h;
   f.v = f.components[0].v;
   f.rgb = CodedAsRgb(w);
-  return f.height != 0 && f.width != 0 && (f.rgb ? EachOneByOne(f) : GoodSampling(f));
+  const bool good = f.height != 0 && f.width != 0 && (f.rgb ? EachOneByOne(f) : GoodSampling(f));
+  return good ? Refusal::kNone : Refusal::kJpegFrame;
 }
 
 // Spectral selection and successive approximation as the frame allows:
@@ -197,67 +202,67 @@ bool LatchQuant(JpegHeader& w, int component) {
 
 // The components of the scan in frame order, each with the tables its
 // kind of scan codes with.
-bool ReadScan(JpegHeader& w, const uint8_t* p, int n) {
+Refusal ReadScan(JpegHeader& w, const uint8_t* p, int n) {
   const JpegFrame& f = w.frame;
-  if (!w.frameSeen || n < 1) return false;
+  if (!w.frameSeen || n < 1) return Refusal::kJpegScan;
   ScanHeader s;
   s.count = p[0];
-  if (s.count < 1 || s.count > f.count || n != 1 + 2 * s.count + 3) return false;
+  if (s.count < 1 || s.count > f.count || n != 1 + 2 * s.count + 3) return Refusal::kJpegScan;
   const uint8_t* spectral = p + 1 + 2 * s.count;
   s.start = spectral[0];
   s.end = spectral[1];
   s.high = static_cast<uint8_t>(spectral[2] >> 4);
   s.low = static_cast<uint8_t>(spectral[2] & 0x0F);
-  if (!GoodSpectrum(f, s)) return false;
+  if (!GoodSpectrum(f, s)) return Refusal::kJpegScan;
   const bool dc = s.start == 0 && s.high == 0;
   const bool ac = s.end > 0;
   int place = 0;
   for (int i = 0; i < s.count; ++i) {
     const uint8_t id = p[1 + 2 * i];
     while (place < f.count && f.components[place].id != id) ++place;
-    if (place == f.count) return false;  // none such, or out of frame order
+    if (place == f.count) return Refusal::kJpegScan;  // none such, or out of frame order
     const int dcSlot = p[2 + 2 * i] >> 4;
     const int acSlot = p[2 + 2 * i] & 0x0F;
-    if (dcSlot >= kTableSlots || acSlot >= kTableSlots) return false;
+    if (dcSlot >= kTableSlots || acSlot >= kTableSlots) return Refusal::kJpegHuffmanTable;
     s.component[i] = static_cast<uint8_t>(place);
     s.dc[i] = dc ? w.dcSlot[dcSlot] : nullptr;
     s.ac[i] = ac ? w.acSlot[acSlot] : nullptr;
-    if ((dc && s.dc[i] == nullptr) || (ac && s.ac[i] == nullptr)) return false;
-    if (!LatchQuant(w, place)) return false;
+    if ((dc && s.dc[i] == nullptr) || (ac && s.ac[i] == nullptr)) return Refusal::kJpegHuffmanTable;
+    if (!LatchQuant(w, place)) return Refusal::kJpegQuantTable;
     ++place;
   }
-  if (!FollowsOn(w, s)) return false;
+  if (!FollowsOn(w, s)) return Refusal::kJpegScanOrder;
   w.scan = s;
-  return true;
+  return Refusal::kNone;
 }
 
 enum class Step : uint8_t { kGoOn, kScan, kEnd, kRefuse };
 
 // Acts on one segment whose payload `p` of `n` bytes has been read.
-Step ActOn(JpegHeader& w, uint8_t marker, const uint8_t* p, int n) {
-  bool good = true;
+Refusal ActOn(JpegHeader& w, uint8_t marker, const uint8_t* p, int n) {
   switch (marker) {
     case kDqt:
-      good = ReadQuantTables(w, p, n);
-      break;
+      return ReadQuantTables(w, p, n);
     case kDht:
-      good = ReadHuffmanTables(w, p, n);
-      break;
+      return ReadHuffmanTables(w, p, n) ? Refusal::kNone : Refusal::kJpegHuffmanTable;
     case kSof0:
     case kSof1:
     case kSof2:
-      good = ReadFrame(w, marker, p, n);
-      break;
+      return ReadFrame(w, marker, p, n);
     case kDri:
-      good = n >= 2;
-      if (good) w.restartInterval = Be16(p);
-      break;
+      if (n < 2) return Refusal::kJpegSegment;
+      w.restartInterval = Be16(p);
+      return Refusal::kNone;
     case kSos:
-      return ReadScan(w, p, n) ? Step::kScan : Step::kRefuse;
+      return ReadScan(w, p, n);
     default:
-      break;
+      return Refusal::kNone;
   }
-  return good ? Step::kGoOn : Step::kRefuse;
+}
+
+Step Refuse(JpegHeader& w, Refusal reason) {
+  w.refusal = reason;
+  return Step::kRefuse;
 }
 
 bool IsRead(uint8_t marker) {
@@ -281,34 +286,42 @@ bool NoteApplication(Dos& dos, int handle, uint8_t marker, int n, JpegHeader& w)
 // skipped unread.
 Step Segment(Dos& dos, int handle, uint8_t marker, JpegHeader& w) {
   if (marker == kEoi) return Step::kEnd;
-  if (marker == 0 || marker == kSoi || IsOtherFrame(marker)) return Step::kRefuse;
+  if (marker == 0 || marker == kSoi) return Refuse(w, Refusal::kJpegMarker);
+  if (IsOtherFrame(marker)) return Refuse(w, Refusal::kJpegProcess);
   if (IsStandalone(marker)) return Step::kGoOn;
   uint8_t length[2];
-  if (!ReadExact(dos, handle, length, 2) || Be16(length) < 2) return Step::kRefuse;
+  if (!ReadExact(dos, handle, length, 2)) return Refuse(w, Refusal::kJpegCutShort);
+  if (Be16(length) < 2) return Refuse(w, Refusal::kJpegSegment);
   const int n = Be16(length) - 2;
   if (marker == kApp0 || marker == kApp14)
-    return NoteApplication(dos, handle, marker, n, w) ? Step::kGoOn : Step::kRefuse;
+    return NoteApplication(dos, handle, marker, n, w) ? Step::kGoOn
+                                                      : Refuse(w, Refusal::kJpegCutShort);
   if (!IsRead(marker))
-    return dos.Seek(handle, n, SeekFrom::kCurrent) < 0 ? Step::kRefuse : Step::kGoOn;
+    return dos.Seek(handle, n, SeekFrom::kCurrent) < 0 ? Refuse(w, Refusal::kJpegCutShort)
+                                                       : Step::kGoOn;
   uint8_t payload[kHeaderBufferSize];
-  if (n > kHeaderBufferSize || !ReadExact(dos, handle, payload, n)) return Step::kRefuse;
-  return ActOn(w, marker, payload, n);
+  if (n > kHeaderBufferSize) return Refuse(w, Refusal::kJpegSegment);
+  if (!ReadExact(dos, handle, payload, n)) return Refuse(w, Refusal::kJpegCutShort);
+  const Refusal refusal = ActOn(w, marker, payload, n);
+  if (Refused(refusal)) return Refuse(w, refusal);
+  return marker == kSos ? Step::kScan : Step::kGoOn;
 }
 
 }  // namespace
 
 JpegHeader::JpegHeader() { std::memset(approximation, kUncoded, sizeof approximation); }
 
-JpegVerdict ReadJpegHeader(Dos& dos, int handle, JpegHeader& header) {
+Refusal ReadJpegHeader(Dos& dos, int handle, JpegHeader& header) {
   uint8_t soi[2];
   if (!ReadExact(dos, handle, soi, 2) || soi[0] != 0xFF || soi[1] != kSoi)
-    return JpegVerdict::kCannotOpen;
+    return Refusal::kJpegNoStart;
   for (;;) {
     const Step step = Segment(dos, handle, NextMarker(dos, handle), header);
-    if (step == Step::kRefuse || step == Step::kEnd) return JpegVerdict::kCannotOpen;
+    if (step == Step::kRefuse) return header.refusal;
+    if (step == Step::kEnd) return Refusal::kJpegNoScan;
     if (step == Step::kScan) break;
   }
-  return header.frame.width >= kWidthLimit ? JpegVerdict::kTooWide : JpegVerdict::kDecodable;
+  return header.frame.width >= kWidthLimit ? Refusal::kTooWide : Refusal::kNone;
 }
 
 ScanStep ReadNextScan(Dos& dos, int handle, uint8_t marker, JpegHeader& header) {

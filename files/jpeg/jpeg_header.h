@@ -6,15 +6,10 @@
 #include <cstdint>
 
 #include "files/jpeg/jpeg_huffman.h"
+#include "files/refusal.h"
 #include "ui/dos.h"
 
 namespace lmr {
-
-enum class JpegVerdict : uint8_t {
-  kDecodable,   // the file stands at the first byte of the first scan's data
-  kCannotOpen,  // "This JPEG File" / "cannot be Opened, Sorry."
-  kTooWide,     // the width message
-};
 
 // Segments the decoder acts on are read whole into a buffer of this size:
 // eight Huffman tables of 256 symbols each, the longest segment a file this
@@ -85,19 +80,21 @@ struct JpegHeader {
   // Per component and coefficient, the bit the last scan that coded it
   // ended at, -1 before any did: a scan must follow on from it.
   int8_t approximation[kMaxComponents][64];
+  Refusal refusal = Refusal::kNone;  // why the walk refused, once it has
   JpegHeader();
 };
 
 // Reads from SOI to the end of the first SOS segment and, when the file is
-// one this decoder decodes exactly, fills the frame and the scan. The width
+// one this decoder decodes exactly, fills the frame and the scan (kNone:
+// the file stands at the first byte of the first scan's data). The width
 // is judged last.
-JpegVerdict ReadJpegHeader(Dos& dos, int handle, JpegHeader& header);
+Refusal ReadJpegHeader(Dos& dos, int handle, JpegHeader& header);
 
 enum class ScanStep : uint8_t { kScan, kEnd, kRefuse };
 // Goes on from `marker`, just read (the one that ended a scan's data; 0 when
 // the file ended instead), to the end of the next SOS segment (kScan) or to
-// EOI (kEnd). A DHT segment on the way replaces its slot's table, which the
-// previous scan no longer needs.
+// EOI (kEnd); kRefuse with the header's refusal set. A DHT segment on the
+// way replaces its slot's table, which the previous scan no longer needs.
 ScanStep ReadNextScan(Dos& dos, int handle, uint8_t marker, JpegHeader& header);
 
 // True for a sequential frame whose first scan holds every component: the

@@ -148,7 +148,10 @@ bool ReadPastData(const EntropyInput& in) {
 // interval starts afresh after the marker.
 bool NextInterval(EntropyInput& in, int number) {
   SkipData(in);
-  if (in.marker != 0xD0 + (number & 7)) return false;
+  if (in.marker != 0xD0 + (number & 7)) {
+    in.refusal = Refusal::kJpegRestart;
+    return false;
+  }
   in.next = 0;
   in.end = 0;
   in.dataEnd = kInputSize;

@@ -45,6 +45,8 @@ struct EntropyInput {
   uint8_t spare[kInputSize] = {};
   int spareAt = 0;
   int spareEnd = 0;
+  // Set where the data broke a rule its decoder's false cannot tell apart.
+  Refusal refusal = Refusal::kNone;
 };
 
 // Fills the buffer from the file positioned at the first byte of data.
@@ -56,8 +58,8 @@ void TopUpInput(EntropyInput& in);
 bool ReadPastData(const EntropyInput& in);
 // At the end of a restart interval: drops what is left of its data and
 // goes on after the marker, which must be restart marker `number` (0 to 7,
-// counted on from the scan's start). False when another marker, or none,
-// stands there.
+// counted on from the scan's start). False, with the refusal kJpegRestart,
+// when another marker, or none, stands there.
 bool NextInterval(EntropyInput& in, int number);
 // At the end of a scan: drops what is left of its data and leaves the file
 // right after the marker that ends it. Returns that marker's code, or 0

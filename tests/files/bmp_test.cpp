@@ -127,6 +127,7 @@ Bytes Patched32(const char* name, size_t at, uint32_t value) {
 }
 
 TEST_F(BmpReaderTest, RefusalsShowTheirMessagesInOrderAndKeepThePicture) {
+  using enum Refusal;
   struct Case {
     const char* what;
     Bytes bytes;
@@ -141,37 +142,37 @@ TEST_F(BmpReaderTest, RefusalsShowTheirMessagesInOrderAndKeepThePicture) {
   const size_t w5Size = Fixture("bmp24_w5.bmp").size();
   const size_t pal8Size = Fixture("bmp8_w5.bmp").size();
   const Case cases[] = {
-      {"signature BA", badSignature, Refusal::kBmpHeader, format},
-      {"empty file", {}, Refusal::kBmpHeader, format},
-      {"shorter than the file header", Cut("bmp24_w5.bmp", 17), Refusal::kBmpHeader, format},
-      {"info header cut short", Cut("bmp24_w5.bmp", 40), Refusal::kBmpHeader, format},
-      {"header of 20 bytes", Patched32("bmp24_w5.bmp", 14, 20), Refusal::kBmpHeader, format},
-      {"header beyond the end", Patched32("bmp24_w5.bmp", 14, 5000), Refusal::kBmpHeader, format},
-      {"1 bit", Fixture("bmp1.bmp"), Refusal::kMonochrome, {"monochrome message"}},
-      {"2 bits", twoBits, Refusal::kBmpShape, format},
-      {"run-length 8 bits", Fixture("bmp8_rle.bmp"), Refusal::kBmpShape, format},
-      {"16-bit bit fields", Fixture("bmp16.bmp"), Refusal::kBmpShape, format},
-      {"32 bits", Fixture("bmp32.bmp"), Refusal::kBmpShape, format},
-      {"width 0", Patched32("bmp24_w5.bmp", 18, 0), Refusal::kBmpShape, format},
+      {"signature BA", badSignature, kBmpHeader, format},
+      {"empty file", {}, kBmpHeader, format},
+      {"shorter than the file header", Cut("bmp24_w5.bmp", 17), kBmpHeader, format},
+      {"info header cut short", Cut("bmp24_w5.bmp", 40), kBmpHeader, format},
+      {"header of 20 bytes", Patched32("bmp24_w5.bmp", 14, 20), kBmpHeader, format},
+      {"header beyond the end", Patched32("bmp24_w5.bmp", 14, 5000), kBmpHeader, format},
+      {"1 bit", Fixture("bmp1.bmp"), kMonochrome, {"monochrome message"}},
+      {"2 bits", twoBits, kBmpShape, format},
+      {"run-length 8 bits", Fixture("bmp8_rle.bmp"), kBmpShape, format},
+      {"16-bit bit fields", Fixture("bmp16.bmp"), kBmpShape, format},
+      {"32 bits", Fixture("bmp32.bmp"), kBmpShape, format},
+      {"width 0", Patched32("bmp24_w5.bmp", 18, 0), kBmpShape, format},
       {"negative width", Patched32("bmp24_w5.bmp", 18, static_cast<uint32_t>(-5)),
-       Refusal::kBmpShape, format},
-      {"height 0", Patched32("bmp24_w5.bmp", 22, 0), Refusal::kBmpShape, format},
-      {"height beyond a work image's", Patched32("bmp24_w5.bmp", 22, 70000), Refusal::kBmpShape,
+       kBmpShape, format},
+      {"height 0", Patched32("bmp24_w5.bmp", 22, 0), kBmpShape, format},
+      {"height beyond a work image's", Patched32("bmp24_w5.bmp", 22, 70000), kBmpShape,
        format},
-      {"palette beyond the end", Cut("bmp8_w5.bmp", 54 + 400), Refusal::kBmpPalette, format},
-      {"pixel data where the palette is", Patched32("bmp8_w5.bmp", 10, 54), Refusal::kBmpPalette,
+      {"palette beyond the end", Cut("bmp8_w5.bmp", 54 + 400), kBmpPalette, format},
+      {"pixel data where the palette is", Patched32("bmp8_w5.bmp", 10, 54), kBmpPalette,
        format},
-      {"pixel data two bytes short", Cut("bmp24_w5.bmp", w5Size - 2), Refusal::kBmpRowsOutside,
+      {"pixel data two bytes short", Cut("bmp24_w5.bmp", w5Size - 2), kBmpRowsOutside,
        format},
-      {"pixel data beyond the end", Patched32("bmp24_w5.bmp", 10, 100000), Refusal::kBmpRowsOutside,
+      {"pixel data beyond the end", Patched32("bmp24_w5.bmp", 10, 100000), kBmpRowsOutside,
        format},
       {"palette picture short of its top row", Cut("bmp8_w5.bmp", pal8Size - 8),
-       Refusal::kBmpRowsOutside, format},
-      {"1000 wide", Fixture("bmp24_w1000.bmp"), Refusal::kTooWide, {"width message"}},
-      {"1000 wide with a palette", Fixture("bmp8_w1000.bmp"), Refusal::kTooWide,
+       kBmpRowsOutside, format},
+      {"1000 wide", Fixture("bmp24_w1000.bmp"), kTooWide, {"width message"}},
+      {"1000 wide with a palette", Fixture("bmp8_w1000.bmp"), kTooWide,
        {"palette notice", "width message"}},
       // Not the 5 its low half says.
-      {"65541 wide", Patched32("bmp24_w5.bmp", 18, 65536 + 5), Refusal::kTooWide,
+      {"65541 wide", Patched32("bmp24_w5.bmp", 18, 65536 + 5), kTooWide,
        {"width message"}},
   };
   for (const Case& c : cases) {

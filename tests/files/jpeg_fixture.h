@@ -212,8 +212,10 @@ class JpegFile : public ::testing::Test {
   bool Accepted() const { return !Refused(refusal) && (s.appFlags & kFileChosen) != 0; }
   Bytes WorkImage() const { return dos.FileBytes(kWork); }
 
-  // Refused with this message, and nothing of the old picture touched.
-  void ExpectRefused(const TextList& message) {
+  // Refused for this reason with this message, and nothing of the old
+  // picture touched.
+  void ExpectRefused(Refusal reason, const TextList& message = kJpegCannotOpen) {
+    EXPECT_EQ(refusal, reason);
     EXPECT_FALSE(Accepted());
     EXPECT_TRUE(m.seen) << "no message box";
     EXPECT_TRUE(m.box == BoxOf(message)) << "another message";

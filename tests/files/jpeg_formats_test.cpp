@@ -403,6 +403,7 @@ TEST_F(JpegFile, SequentialScansOfSomeComponentsDecodeAsOne) {
 
 // Restart markers missing, out of order or out of place.
 TEST_F(JpegFile, RefusesDamagedRestarts) {
+  using enum Refusal;
   Frame f = FrameOf(64, 32, 2, 2, 3, 5, 7);  // eight MCUs
   f.restartInterval = 2;
   std::mt19937 random(5);
@@ -439,21 +440,23 @@ TEST_F(JpegFile, RefusesDamagedRestarts) {
   struct Case {
     const char* what;
     Bytes file;
+    Refusal reason;
   };
   const Case cases[] = {
-      {"a marker missing", missing},
-      {"a marker missing, from a file of cjpeg's", Fixture("damaged_restart_missing.jpg")},
-      {"a marker missing in a progressive scan", Joined(progressiveMissing)},
-      {"RST2 in the place of RST1", renumbered},
-      {"EOI in the place of RST1", anotherMarker},
-      {"an interval's data cut short", shortInterval},
-      {"markers every two MCUs, DRI every three", otherInterval},
+      {"a marker missing", missing, kJpegRestart},
+      {"a marker missing, from a file of cjpeg's", Fixture("damaged_restart_missing.jpg"),
+       kJpegRestart},
+      {"a marker missing in a progressive scan", Joined(progressiveMissing), kJpegRestart},
+      {"RST2 in the place of RST1", renumbered, kJpegRestart},
+      {"EOI in the place of RST1", anotherMarker, kJpegRestart},
+      {"an interval's data cut short", shortInterval, kJpegDataShort},
+      {"markers every two MCUs, DRI every three", otherInterval, kJpegDataShort},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     LoadOldPicture();
     Open(c.file);
-    ExpectRefused(kJpegCannotOpen);
+    ExpectRefused(c.reason);
   }
   Open(good);
   EXPECT_TRUE(Accepted());
@@ -463,6 +466,7 @@ TEST_F(JpegFile, RefusesDamagedRestarts) {
 // Scans of a progressive file that do not follow on from each other, or
 // end early: each refused, the old picture kept.
 TEST_F(JpegFile, RefusesProgressiveFilesOutOfOrderOrCut) {
+  using enum Refusal;
   const std::vector<Piece> whole = Pieces(Fixture("progressive_420.jpg"));
   // The scans as [first piece, end) ranges, each with the DHT before it.
   std::vector<std::pair<size_t, size_t>> scans;
@@ -489,23 +493,26 @@ TEST_F(JpegFile, RefusesProgressiveFilesOutOfOrderOrCut) {
   struct Case {
     const char* what;
     Bytes file;
+    Refusal reason;
   };
   const Case cases[] = {
-      {"a truncated scan, from the fixtures", Fixture("damaged_truncated.jpg")},
-      {"a scan cut in half, then the rest", Joined(cut)},
-      {"a refinement before its first scan, from the fixtures", Fixture("damaged_refine_first.jpg")},
-      {"the DC refinement first", reordered({6, 0, 1, 2, 3, 4, 5, 7, 8, 9})},
-      {"an AC band before the DC", reordered({1, 0, 2, 3, 4, 5, 6, 7, 8, 9})},
-      {"a band coded twice", reordered({0, 1, 1, 2, 3, 4, 5, 6, 7, 8, 9})},
-      {"a refinement twice", reordered({0, 1, 2, 3, 4, 5, 6, 6, 7, 8, 9})},
-      {"an end-of-band run past the last block, from the fixtures", Fixture("damaged_eob_run.jpg")},
-      {"no EOI", noEoi},
+      {"a truncated scan, from the fixtures", Fixture("damaged_truncated.jpg"), kJpegDataShort},
+      {"a scan cut in half, then the rest", Joined(cut), kJpegDataShort},
+      {"a refinement before its first scan, from the fixtures", Fixture("damaged_refine_first.jpg"),
+       kJpegScanOrder},
+      {"the DC refinement first", reordered({6, 0, 1, 2, 3, 4, 5, 7, 8, 9}), kJpegScanOrder},
+      {"an AC band before the DC", reordered({1, 0, 2, 3, 4, 5, 6, 7, 8, 9}), kJpegScanOrder},
+      {"a band coded twice", reordered({0, 1, 1, 2, 3, 4, 5, 6, 7, 8, 9}), kJpegScanOrder},
+      {"a refinement twice", reordered({0, 1, 2, 3, 4, 5, 6, 6, 7, 8, 9}), kJpegScanOrder},
+      {"an end-of-band run past the last block, from the fixtures", Fixture("damaged_eob_run.jpg"),
+       kJpegBadCode},
+      {"no EOI", noEoi, kJpegMarker},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     LoadOldPicture();
     Open(c.file);
-    ExpectRefused(kJpegCannotOpen);
+    ExpectRefused(c.reason);
   }
   // Scans left out at the end are coefficients never sent: the picture
   // is whole without them, as its twin would be.
@@ -529,13 +536,17 @@ TEST_F(JpegFile, RefusesSequentialScansThatDoNotMakeAPicture) {
   struct Case {
     const char* what;
     Bytes file;
+    Refusal reason;
   };
-  const Case cases[] = {{"Cr never coded", Joined(noCr)}, {"Cb coded twice", Joined(cbTwice)}};
+  const Case cases[] = {
+      {"Cr never coded", Joined(noCr), Refusal::kJpegUncoded},
+      {"Cb coded twice", Joined(cbTwice), Refusal::kJpegScanOrder},
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     LoadOldPicture();
     Open(c.file);
-    ExpectRefused(kJpegCannotOpen);
+    ExpectRefused(c.reason);
   }
 }
 
@@ -624,6 +635,7 @@ int16_t& At(Block& b, int k) { return b[kZigzag[k]]; }
 // refinement that corrects coefficients on the way to a new one, of either
 // sign, and within a run. Then the damaged variants, each alone.
 TEST_F(JpegFile, ProgressiveScansMadeHere) {
+  using enum Refusal;
   const Scan dcFirst{0, 0, 0, 1, [](BitWriter& w) { PutDc(w, 2); PutDc(w, 1); }};  // 4 and 6
   const Scan dcRefine{0, 0, 1, 0, [](BitWriter& w) { w.Put(0b10, 2); }};           // 5 and 6
   // A: +1 at 1, -1 at 3; B: +1 at 3 (all at bit 1).
@@ -676,54 +688,57 @@ TEST_F(JpegFile, ProgressiveScansMadeHere) {
     const char* what;
     std::vector<Scan> scans;
     int restartInterval;
-    bool good;
+    Refusal reason;  // kNone: the file decodes
     int16_t a5 = 0;  // block A's coefficient 5, as a good file leaves it
   };
   const Case cases[] = {
-      {"an end-of-band run of both blocks", {dcOnly, {1, 63, 0, 0, eob(1, 1, 0)}}, 0, true},
-      {"an end-of-band run past the last block", {dcOnly, {1, 63, 0, 0, eob(1, 1, 1)}}, 0, false},
+      {"an end-of-band run of both blocks", {dcOnly, {1, 63, 0, 0, eob(1, 1, 0)}}, 0, kNone},
+      {"an end-of-band run past the last block", {dcOnly, {1, 63, 0, 0, eob(1, 1, 1)}}, 0,
+       kJpegBadCode},
       {"an end-of-band run per block, a restart between",
        {dcRestart, {1, 63, 0, 0, [](BitWriter& w) { PutFlat(w, 0x00); w.Restart(0); PutFlat(w, 0x00); }}},
-       1, true},
+       1, kNone},
       {"an end-of-band run across a restart",
-       {dcRestart, {1, 63, 0, 0, [eob](BitWriter& w) { eob(1, 1, 0)(w); w.Restart(0); }}}, 1, false},
+       {dcRestart, {1, 63, 0, 0, [eob](BitWriter& w) { eob(1, 1, 0)(w); w.Restart(0); }}}, 1,
+       kJpegBadCode},
       {"zeros up to the band's end",
        {dcOnly, {1, 5, 0, 0, [](BitWriter& w) { PutFlat(w, 0x41); w.Put(1, 1); PutFlat(w, 0x00); }}},
-       0, true, 1},
+       0, kNone, 1},
       {"zeros past the band's end",
        {dcOnly, {1, 5, 0, 0, [](BitWriter& w) { PutFlat(w, 0x51); w.Put(1, 1); PutFlat(w, 0x00); }}},
-       0, false},
+       0, kJpegBadCode},
       {"sixteen zeros up to the band's end",
-       {dcOnly, {1, 16, 0, 0, [](BitWriter& w) { PutFlat(w, 0xF0); PutFlat(w, 0x00); }}}, 0, true},
+       {dcOnly, {1, 16, 0, 0, [](BitWriter& w) { PutFlat(w, 0xF0); PutFlat(w, 0x00); }}}, 0, kNone},
       {"sixteen zeros past the band's end",
-       {dcOnly, {1, 15, 0, 0, [](BitWriter& w) { PutFlat(w, 0xF0); PutFlat(w, 0x00); }}}, 0, false},
+       {dcOnly, {1, 15, 0, 0, [](BitWriter& w) { PutFlat(w, 0xF0); PutFlat(w, 0x00); }}}, 0,
+       kJpegBadCode},
       {"a refinement of size 2",
        {dcFirst, {1, 63, 0, 1, eob(1, 1, 0)},
         {1, 63, 1, 0, [](BitWriter& w) { PutFlat(w, 0x02); w.Put(1, 1); PutFlat(w, 0x10); w.Put(0, 1); }}},
-       0, false},
+       0, kJpegBadCode},
       {"a refinement's zeros past the band's end",
        {dcFirst, {1, 5, 0, 1, eob(1, 1, 0)},
         {1, 5, 1, 0, [](BitWriter& w) { PutFlat(w, 0x51); w.Put(1, 1); PutFlat(w, 0x10); w.Put(0, 1); }}},
-       0, false},
+       0, kJpegBadCode},
       {"a code the AC table lacks", {dcOnly, {1, 63, 0, 0, [](BitWriter& w) { w.Put(0xFF, 8); }}}, 0,
-       false},
-      {"AC before DC", {{1, 63, 0, 0, eob(1, 1, 0)}, dcOnly}, 0, false},
-      {"a DC refinement without its first scan", {dcRefine, dcOnly}, 0, false},
+       kJpegBadCode},
+      {"AC before DC", {{1, 63, 0, 0, eob(1, 1, 0)}, dcOnly}, 0, kJpegScanOrder},
+      {"a DC refinement without its first scan", {dcRefine, dcOnly}, 0, kJpegScanOrder},
       {"a refinement of two bits at once", {{0, 0, 0, 2, dcFirst.data}, {0, 0, 2, 0, dcRefine.data}}, 0,
-       false},
+       kJpegScan},
       {"a refinement from another bit", {{0, 0, 0, 2, dcFirst.data}, {0, 0, 1, 0, dcRefine.data}}, 0,
-       false},
-      {"a DC scan with AC", {{0, 5, 0, 0, dcOnly.data}}, 0, false},
-      {"a band ending before it starts", {dcOnly, {5, 3, 0, 0, eob(1, 1, 0)}}, 0, false},
-      {"a band past 63", {dcOnly, {1, 64, 0, 0, eob(1, 1, 0)}}, 0, false},
-      {"a point transform of 14 bits", {{0, 0, 0, 14, dcOnly.data}}, 0, false},
-      {"an AC table never defined", {dcOnly, {1, 63, 0, 0, eob(1, 1, 0), 2}}, 0, false},
+       kJpegScanOrder},
+      {"a DC scan with AC", {{0, 5, 0, 0, dcOnly.data}}, 0, kJpegScan},
+      {"a band ending before it starts", {dcOnly, {5, 3, 0, 0, eob(1, 1, 0)}}, 0, kJpegScan},
+      {"a band past 63", {dcOnly, {1, 64, 0, 0, eob(1, 1, 0)}}, 0, kJpegScan},
+      {"a point transform of 14 bits", {{0, 0, 0, 14, dcOnly.data}}, 0, kJpegScan},
+      {"an AC table never defined", {dcOnly, {1, 63, 0, 0, eob(1, 1, 0), 2}}, 0, kJpegHuffmanTable},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     LoadOldPicture();
     Open(GreyProgressive(c.scans, c.restartInterval));
-    if (c.good) {
+    if (!Refused(c.reason)) {
       ASSERT_TRUE(Accepted());
       const Bytes got = WorkImage();
       Block blockA{}, blockB{};
@@ -733,7 +748,7 @@ TEST_F(JpegFile, ProgressiveScansMadeHere) {
       Open(GreyBaseline(blockA, blockB));
       EXPECT_TRUE(got == WorkImage());
     } else {
-      ExpectRefused(kJpegCannotOpen);
+      ExpectRefused(c.reason);
     }
   }
 }
@@ -767,7 +782,7 @@ TEST_F(JpegFile, ProgressivePicturesUpToWhatTheStoreHolds) {
     LoadOldPicture();
     Open(FlatProgressive(c.width, c.height, c.h, c.v));
     if (!c.fits) {
-      ExpectRefused(kJpegCannotOpen);
+      ExpectRefused(Refusal::kJpegTooLarge);
       continue;
     }
     ASSERT_TRUE(Accepted());

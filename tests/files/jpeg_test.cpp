@@ -507,6 +507,7 @@ TEST_F(JpegFile, ColourDifferencesGoToTheirColumns) {
 }
 
 TEST_F(JpegFile, RefusesWhatItCannotDecodeBeforeWritingAPixel) {
+  using enum Refusal;
   Bytes notJpeg = {'B', 'M', 0, 0, 0, 0};
   Bytes noScan = Fixture("rose_420.jpg");
   noScan.resize(MarkerAt(noScan, 0xDA));
@@ -553,37 +554,38 @@ TEST_F(JpegFile, RefusesWhatItCannotDecodeBeforeWritingAPixel) {
   struct Case {
     const char* what;
     Bytes file;
+    Refusal reason;
     const TextList* message;
   };
   const Case cases[] = {
-      {"arithmetic", Fixture("arithmetic.jpg"), &kJpegCannotOpen},
-      {"12-bit samples", twelveBits, &kJpegCannotOpen},
-      {"four components (CMYK)", Fixture("cmyk.jpg"), &kJpegCannotOpen},
-      {"chrominance sampled 2 x 1", chromaTwoByOne, &kJpegCannotOpen},
-      {"luminance sampled 3 x 1", lumaThreeByOne, &kJpegCannotOpen},
-      {"16-bit quantisation tables", Fixture("precision16.jpg"), &kJpegCannotOpen},
-      {"a Huffman table that is no code", noCode, &kJpegCannotOpen},
-      {"a DC category of 12 in a table", category12, &kJpegCannotOpen},
-      {"an AC size of 11 in a table", acSize11, &kJpegCannotOpen},
-      {"1000 pixels wide", Fixture("wide1000.jpg"), &kWidthMessage},
-      {"1000 pixels wide, progressive", progressiveWide, &kWidthMessage},
-      {"not a JPEG file", notJpeg, &kJpegCannotOpen},
-      {"an empty file", Bytes{}, &kJpegCannotOpen},
-      {"ends before SOS", noScan, &kJpegCannotOpen},
-      {"EOI before SOS", noScanEoi, &kJpegCannotOpen},
-      {"height 0", zeroHeight, &kJpegCannotOpen},
-      {"two components in the scan", twoInScan, &kJpegCannotOpen},
-      {"a partial spectrum", partialSpectrum, &kJpegCannotOpen},
-      {"a quantisation table never given", noChromaTable, &kJpegCannotOpen},
-      {"a DHT longer than the header buffer", hugeDht, &kJpegCannotOpen},
-      {"a segment length below 2", badLength, &kJpegCannotOpen},
-      {"a byte between segments", junkBetween, &kJpegCannotOpen},
+      {"arithmetic", Fixture("arithmetic.jpg"), kJpegProcess, &kJpegCannotOpen},
+      {"12-bit samples", twelveBits, kJpegProcess, &kJpegCannotOpen},
+      {"four components (CMYK)", Fixture("cmyk.jpg"), kJpegFrame, &kJpegCannotOpen},
+      {"chrominance sampled 2 x 1", chromaTwoByOne, kJpegFrame, &kJpegCannotOpen},
+      {"luminance sampled 3 x 1", lumaThreeByOne, kJpegFrame, &kJpegCannotOpen},
+      {"16-bit quantisation tables", Fixture("precision16.jpg"), kJpegProcess, &kJpegCannotOpen},
+      {"a Huffman table that is no code", noCode, kJpegHuffmanTable, &kJpegCannotOpen},
+      {"a DC category of 12 in a table", category12, kJpegHuffmanTable, &kJpegCannotOpen},
+      {"an AC size of 11 in a table", acSize11, kJpegHuffmanTable, &kJpegCannotOpen},
+      {"1000 pixels wide", Fixture("wide1000.jpg"), kTooWide, &kWidthMessage},
+      {"1000 pixels wide, progressive", progressiveWide, kTooWide, &kWidthMessage},
+      {"not a JPEG file", notJpeg, kJpegNoStart, &kJpegCannotOpen},
+      {"an empty file", Bytes{}, kJpegNoStart, &kJpegCannotOpen},
+      {"ends before SOS", noScan, kJpegMarker, &kJpegCannotOpen},
+      {"EOI before SOS", noScanEoi, kJpegNoScan, &kJpegCannotOpen},
+      {"height 0", zeroHeight, kJpegFrame, &kJpegCannotOpen},
+      {"two components in the scan", twoInScan, kJpegScan, &kJpegCannotOpen},
+      {"a partial spectrum", partialSpectrum, kJpegScan, &kJpegCannotOpen},
+      {"a quantisation table never given", noChromaTable, kJpegQuantTable, &kJpegCannotOpen},
+      {"a DHT longer than the header buffer", hugeDht, kJpegHuffmanTable, &kJpegCannotOpen},
+      {"a segment length below 2", badLength, kJpegSegment, &kJpegCannotOpen},
+      {"a byte between segments", junkBetween, kJpegMarker, &kJpegCannotOpen},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     LoadOldPicture();
     Open(c.file);
-    ExpectRefused(*c.message);
+    ExpectRefused(c.reason, *c.message);
   }
   // Every other frame kind, in place of SOF0 (SOF2 over a scan no
   // progressive file has).
@@ -593,7 +595,7 @@ TEST_F(JpegFile, RefusesWhatItCannotDecodeBeforeWritingAPixel) {
     file[MarkerAt(file, 0xC0) + 1] = marker;
     LoadOldPicture();
     Open(file);
-    ExpectRefused(kJpegCannotOpen);
+    ExpectRefused(marker == 0xC2 ? kJpegScan : kJpegProcess);
   }
 }
 
@@ -723,6 +725,7 @@ TEST_F(JpegFile, SixteenZerosUpToPosition63ThenEndOfBlock) {
 // Damage inside the entropy-coded data ends the decode: the rows written
 // so far are dropped and the old picture stays.
 TEST_F(JpegFile, RefusesDamageInTheEntropyData) {
+  using enum Refusal;
   const Frame f = FrameOf(16, 8, 1, 1, 2, 3, 4);  // two MCUs of three blocks
   auto goodMcu = [](BitWriter& w) {
     PutSymbol(w, kLumaCodes.dc, 0);
@@ -736,6 +739,7 @@ TEST_F(JpegFile, RefusesDamageInTheEntropyData) {
     const char* what;
     std::function<void(BitWriter&)> second;  // the second MCU's data
     Bytes after;                             // bytes between the data and EOI
+    Refusal reason;
   };
   const Case cases[] = {
       {"zeros past 63",
@@ -745,14 +749,14 @@ TEST_F(JpegFile, RefusesDamageInTheEntropyData) {
          PutSymbol(w, kLumaCodes.ac, 0xF1);                              // 15 zeros: 64
          PutValue(w, 1, 1);
        },
-       {}},
+       {}, kJpegBadCode},
       {"sixteen zeros past 63",
        [](BitWriter& w) {
          PutSymbol(w, kLumaCodes.dc, 0);
          for (int i = 0; i < 4; ++i) PutSymbol(w, kLumaCodes.ac, 0xF0);
        },
-       {}},
-      {"no luminance DC code", [](BitWriter& w) { w.Put(0xFFFF, 16); }, {}},
+       {}, kJpegBadCode},
+      {"no luminance DC code", [](BitWriter& w) { w.Put(0xFFFF, 16); }, {}, kJpegBadCode},
       {"no chrominance AC code",
        [](BitWriter& w) {
          PutSymbol(w, kLumaCodes.dc, 0);
@@ -760,9 +764,10 @@ TEST_F(JpegFile, RefusesDamageInTheEntropyData) {
          PutSymbol(w, kChromaCodes.dc, 0);
          w.Put(0xFFFF, 16);
        },
-       {}},
-      {"data ends before the last MCU", [](BitWriter&) {}, {}},
-      {"a marker before the last MCU", [](BitWriter&) {}, {0xFF, 0xD0, 0x00, 0x3F, 0x80}},
+       {}, kJpegBadCode},
+      {"data ends before the last MCU", [](BitWriter&) {}, {}, kJpegDataShort},
+      {"a marker before the last MCU", [](BitWriter&) {}, {0xFF, 0xD0, 0x00, 0x3F, 0x80},
+       kJpegDataShort},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -773,7 +778,7 @@ TEST_F(JpegFile, RefusesDamageInTheEntropyData) {
     Append(entropy, c.after);
     LoadOldPicture();
     Open(JpegOf(f, entropy));
-    ExpectRefused(kJpegCannotOpen);
+    ExpectRefused(c.reason);
   }
   // The same two MCUs, whole, decode.
   BitWriter w;
@@ -792,7 +797,7 @@ TEST_F(JpegFile, RefusesAFileCutInsideItsData) {
     SCOPED_TRACE(testing::Message() << length << " of " << whole.size() << " bytes");
     LoadOldPicture();
     Open(Bytes(whole.begin(), whole.begin() + static_cast<long>(length)));
-    ExpectRefused(kJpegCannotOpen);
+    ExpectRefused(Refusal::kJpegCutShort);
   }
   Open(Bytes(whole.begin(), whole.end() - 2));
   EXPECT_TRUE(Accepted()) << "without its EOI";

@@ -64,23 +64,24 @@ TEST_F(TiffReaderTest, EitherByteOrderAndEitherMapScaleGiveTheSameWorkImage) {
 }
 
 TEST_F(TiffReaderTest, RefusedFilesShowTheirMessageAndKeepThePicture) {
+  using enum Refusal;
   struct Case {
     const char* file;
     Refusal reason;
     const char* shown;
   };
   constexpr Case cases[] = {
-      {"tif_grey.tif", Refusal::kMonochrome, "monochrome message"},  // photometric 1
-      {"tif_white.tif", Refusal::kMonochrome, "monochrome message"},  // photometric 0
-      {"tif_lzw.tif", Refusal::kTiffCompressed, "Compressed Format is"},
-      {"tif_packbits.tif", Refusal::kTiffCompressed, "Compressed Format is"},
-      {"tif_w1000.tif", Refusal::kTooWide, "width message"},
-      {"tif_h1000.tif", Refusal::kTooTall, "width message"},  // 1 wide, but 1000 high
-      {"tif_rgb16.tif", Refusal::kTiffLayout, "TIF File Format Error"},
-      {"tif_planar.tif", Refusal::kTiffLayout, "TIF File Format Error"},
-      {"tif_rgba.tif", Refusal::kTiffLayout, "TIF File Format Error"},
-      {"tif_ycbcr.tif", Refusal::kTiffPhotometric, "TIF File Format Error"},
-      {"bmp24_w5.bmp", Refusal::kTiffHeader, "TIF File Format Error"},
+      {"tif_grey.tif", kMonochrome, "monochrome message"},  // photometric 1
+      {"tif_white.tif", kMonochrome, "monochrome message"},  // photometric 0
+      {"tif_lzw.tif", kTiffCompressed, "Compressed Format is"},
+      {"tif_packbits.tif", kTiffCompressed, "Compressed Format is"},
+      {"tif_w1000.tif", kTooWide, "width message"},
+      {"tif_h1000.tif", kTooTall, "width message"},  // 1 wide, but 1000 high
+      {"tif_rgb16.tif", kTiffLayout, "TIF File Format Error"},
+      {"tif_planar.tif", kTiffLayout, "TIF File Format Error"},
+      {"tif_rgba.tif", kTiffLayout, "TIF File Format Error"},
+      {"tif_ycbcr.tif", kTiffPhotometric, "TIF File Format Error"},
+      {"bmp24_w5.bmp", kTiffHeader, "TIF File Format Error"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -288,6 +289,7 @@ TEST_F(TiffReaderTest, DirectoriesOfEveryLayoutTheReaderTakesLoadThePixels) {
 }
 
 TEST_F(TiffReaderTest, RefusalsFollowTheDirectoryOrderAndKeepThePicture) {
+  using enum Refusal;
   struct Case {
     const char* what;
     Bytes bytes;
@@ -302,77 +304,77 @@ TEST_F(TiffReaderTest, RefusalsFollowTheDirectoryOrderAndKeepThePicture) {
   Bytes mixedMark = good;
   mixedMark[1] = 'M';
   const Case cases[] = {
-      {"byte order IM", mixedMark, Refusal::kTiffHeader, format},
-      {"byte order XX", Bytes{'X', 'X', 42, 0, 8, 0, 0, 0}, Refusal::kTiffHeader, format},
-      {"header cut short", Bytes(good.begin(), good.begin() + 6), Refusal::kTiffHeader, format},
+      {"byte order IM", mixedMark, kTiffHeader, format},
+      {"byte order XX", Bytes{'X', 'X', 42, 0, 8, 0, 0, 0}, kTiffHeader, format},
+      {"header cut short", Bytes(good.begin(), good.begin() + 6), kTiffHeader, format},
       {"compression before a width of 1000",
        tiff({{259, 3, {5}}, {256, 3, {1000}}, {257, 3, {6}}, {262, 3, {2}}, {273, 4, {8}}}),
-       Refusal::kTiffCompressed, "Compressed Format is"},
+       kTiffCompressed, "Compressed Format is"},
       {"width of 1000 before compression",
        tiff({{256, 3, {1000}}, {259, 3, {5}}, {257, 3, {6}}, {262, 3, {2}}, {273, 4, {8}}}),
-       Refusal::kTooWide, "width message"},
+       kTooWide, "width message"},
       {"monochrome before compression",
        tiff({{262, 3, {1}}, {259, 3, {5}}, {256, 3, {5}}, {257, 3, {6}}, {273, 4, {8}}}),
-       Refusal::kMonochrome, "monochrome message"},
+       kMonochrome, "monochrome message"},
       {"width of 70000 as LONG", tiff(With(RgbFields(), {256, 4, {70000}})),
-       Refusal::kTooWide, "width message"},
+       kTooWide, "width message"},
       {"colour map 1000 wide: no notice before the refusal",
        WriteTiff(false, indices, With(MapFirstFields(), {256, 3, {1000}})),
-       Refusal::kTooWide, "width message"},
-      {"photometric 4", tiff(With(RgbFields(), {262, 3, {4}})), Refusal::kTiffPhotometric, format},
+       kTooWide, "width message"},
+      {"photometric 4", tiff(With(RgbFields(), {262, 3, {4}})), kTiffPhotometric, format},
       {"photometric 5 (CMYK) with a colour map",
        WriteTiff(false, indices, With(MapFirstFields(), {262, 3, {5}})),
-       Refusal::kTiffPhotometric, format},
-      {"width 0", tiff(With(RgbFields(), {256, 3, {0}})), Refusal::kTiffLayout, format},
+       kTiffPhotometric, format},
+      {"width 0", tiff(With(RgbFields(), {256, 3, {0}})), kTiffLayout, format},
       {"width as RATIONAL", tiff(With(RgbFields(), {256, 5, {}, 8, 1})),
-       Refusal::kTiffDirectory, format},
-      {"no ImageWidth", tiff(Without(RgbFields(), 256)), Refusal::kTiffLayout, format},
-      {"no ImageLength", tiff(Without(RgbFields(), 257)), Refusal::kTiffLayout, format},
+       kTiffDirectory, format},
+      {"no ImageWidth", tiff(Without(RgbFields(), 256)), kTiffLayout, format},
+      {"no ImageLength", tiff(Without(RgbFields(), 257)), kTiffLayout, format},
       {"no PhotometricInterpretation", tiff(Without(RgbFields(), 262)),
-       Refusal::kTiffLayout, format},
-      {"no StripOffsets", tiff(Without(RgbFields(), 273)), Refusal::kTiffLayout, format},
+       kTiffLayout, format},
+      {"no StripOffsets", tiff(Without(RgbFields(), 273)), kTiffLayout, format},
       {"colour map picture without its map",
-       WriteTiff(false, indices, Without(MapFirstFields(), 320)), Refusal::kTiffLayout, format},
+       WriteTiff(false, indices, Without(MapFirstFields(), 320)), kTiffLayout, format},
       {"colour map beyond the end",
        WriteTiff(false, indices, With(MapFirstFields(), {320, 3, {}, 100000, 768})),
-       Refusal::kTiffColourMap, format},
+       kTiffColourMap, format},
       {"colour map of LONG values",
        WriteTiff(false, indices, With(MapFirstFields(), {320, 4, P20Indexed().map})),
-       Refusal::kTiffColourMap, format},
+       kTiffColourMap, format},
       {"directory beyond the end", [&] {
          Bytes b = good;
          test::Put32Le(b, 4, 100000);
          return b;
-       }(), Refusal::kTiffDirectory, format},
+       }(), kTiffDirectory, format},
       {"directory of no entries", WriteTiff(false, rgb, RgbFields(), 0),
-       Refusal::kTiffLayout, format},
+       kTiffLayout, format},
       {"entries running past the end", WriteTiff(false, rgb, RgbFields(), 40),
-       Refusal::kTiffDirectory, format},
+       kTiffDirectory, format},
       {"strip beyond the end", tiff(With(RgbFields(), {273, 4, {100000}})),
-       Refusal::kTiffStrips, format},
+       kTiffStrips, format},
       {"strip one byte short",
        tiff(With(RgbFields(), {273, 4, {static_cast<uint32_t>(good.size() - 90 + 1)}})),
-       Refusal::kTiffStrips, format},
+       kTiffStrips, format},
       {"second strip beyond the end",
        tiff(With(With(RgbFields(), {278, 3, {3}}), {273, 4, {kPixelsAt, 100000}})),
-       Refusal::kTiffStrips, format},
+       kTiffStrips, format},
       {"strip table beyond the end",
        tiff(With(With(RgbFields(), {278, 3, {2}}), {273, 4, {}, 100000, 3})),
-       Refusal::kTiffStrips, format},
+       kTiffStrips, format},
       {"fewer strips than the rows need",
        tiff(With(With(RgbFields(), {278, 3, {2}}), {273, 4, {kPixelsAt, kPixelsAt + 30}})),
-       Refusal::kTiffStrips, format},
-      {"RowsPerStrip 0", tiff(With(RgbFields(), {278, 3, {0}})), Refusal::kTiffLayout, format},
+       kTiffStrips, format},
+      {"RowsPerStrip 0", tiff(With(RgbFields(), {278, 3, {0}})), kTiffLayout, format},
       {"BitsPerSample beyond the end", tiff(With(RgbFields(), {258, 3, {}, 100000, 3})),
-       Refusal::kTiffLayout, format},
+       kTiffLayout, format},
       {"BitsPerSample 8, 8, 16", tiff(With(RgbFields(), {258, 3, {8, 8, 16}})),
-       Refusal::kTiffLayout, format},
+       kTiffLayout, format},
       {"BitsPerSample of four values", tiff(With(RgbFields(), {258, 3, {8, 8, 8, 8}})),
-       Refusal::kTiffLayout, format},
-      {"4-bit full colour", tiff(With(RgbFields(), {258, 3, {4}})), Refusal::kTiffLayout, format},
-      {"SamplesPerPixel 4", tiff(With(RgbFields(), {277, 3, {4}})), Refusal::kTiffLayout, format},
+       kTiffLayout, format},
+      {"4-bit full colour", tiff(With(RgbFields(), {258, 3, {4}})), kTiffLayout, format},
+      {"SamplesPerPixel 4", tiff(With(RgbFields(), {277, 3, {4}})), kTiffLayout, format},
       {"planar configuration 2", tiff(With(RgbFields(), {284, 3, {2}})),
-       Refusal::kTiffLayout, format},
+       kTiffLayout, format},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

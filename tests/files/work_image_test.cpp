@@ -341,6 +341,7 @@ TEST_F(WorkImageTest, ZpxHeadersThatLoad) {
 }
 
 TEST_F(WorkImageTest, ZpxRefusalsChangeNothingOfThePicture) {
+  using enum Refusal;
   struct Case {
     const char* what;
     Bytes file;
@@ -349,19 +350,21 @@ TEST_F(WorkImageTest, ZpxRefusalsChangeNothingOfThePicture) {
   };
   const Bytes row = Rows(3, 2, 40);
   const Case cases[] = {
-      {"magic ZX", MakeZpx("ZXX ", {{'X', 3}, {'Y', 2}}, row), Refusal::kZpxHeader, &kZpxFormatError},
-      {"magic zp", MakeZpx("zpx ", {{'X', 3}, {'Y', 2}}, row), Refusal::kZpxHeader, &kZpxFormatError},
-      {"no X field", MakeZpx("ZPX ", {{'Y', 2}, {'A', 0}}, row), Refusal::kZpxHeader, &kZpxFormatError},
-      {"no Y field", MakeZpx("ZPX ", {{'X', 3}, {'A', 0}}, row), Refusal::kZpxHeader, &kZpxFormatError},
-      {"no fields at all", MakeZpx("ZPX ", {}, row), Refusal::kZpxHeader, &kZpxFormatError},
-      {"width 0", MakeZpx("ZPX ", {{'X', 0}, {'Y', 2}}, row), Refusal::kZpxHeader, &kZpxFormatError},
-      {"height 0", MakeZpx("ZPX ", {{'X', 3}, {'Y', 0}}, row), Refusal::kZpxHeader, &kZpxFormatError},
-      {"a later X of 0", MakeZpx("ZPX ", {{'X', 3}, {'Y', 2}, {'X', 0}}, row), Refusal::kZpxHeader, &kZpxFormatError},
-      {"width 1000", MakeZpx("ZPX ", {{'X', 1000}, {'Y', 2}}, row), Refusal::kTooWide, &kWidthMessage},
-      {"width 65535", MakeZpx("ZPX ", {{'X', 0xFFFF}, {'Y', 1}}, row), Refusal::kTooWide, &kWidthMessage},
-      {"a field cut short before Y", Bytes{'Z', 'P', 'X', ' ', 2, 'X', 0, 3, ' ', ' ', ' ', ' ', ' ', 'Y', 0}, Refusal::kZpxHeader, &kZpxFormatError},
-      {"three bytes", Bytes{'Z', 'P', 'X'}, Refusal::kZpxHeader, &kZpxFormatError},
-      {"empty", Bytes{}, Refusal::kZpxHeader, &kZpxFormatError},
+      {"magic ZX", MakeZpx("ZXX ", {{'X', 3}, {'Y', 2}}, row), kZpxHeader, &kZpxFormatError},
+      {"magic zp", MakeZpx("zpx ", {{'X', 3}, {'Y', 2}}, row), kZpxHeader, &kZpxFormatError},
+      {"no X field", MakeZpx("ZPX ", {{'Y', 2}, {'A', 0}}, row), kZpxHeader, &kZpxFormatError},
+      {"no Y field", MakeZpx("ZPX ", {{'X', 3}, {'A', 0}}, row), kZpxHeader, &kZpxFormatError},
+      {"no fields at all", MakeZpx("ZPX ", {}, row), kZpxHeader, &kZpxFormatError},
+      {"width 0", MakeZpx("ZPX ", {{'X', 0}, {'Y', 2}}, row), kZpxHeader, &kZpxFormatError},
+      {"height 0", MakeZpx("ZPX ", {{'X', 3}, {'Y', 0}}, row), kZpxHeader, &kZpxFormatError},
+      {"a later X of 0", MakeZpx("ZPX ", {{'X', 3}, {'Y', 2}, {'X', 0}}, row),
+       kZpxHeader, &kZpxFormatError},
+      {"width 1000", MakeZpx("ZPX ", {{'X', 1000}, {'Y', 2}}, row), kTooWide, &kWidthMessage},
+      {"width 65535", MakeZpx("ZPX ", {{'X', 0xFFFF}, {'Y', 1}}, row), kTooWide, &kWidthMessage},
+      {"a field cut short before Y", Bytes{'Z', 'P', 'X', ' ', 2, 'X', 0, 3, ' ', ' ', ' ', ' ', ' ', 'Y', 0},
+       kZpxHeader, &kZpxFormatError},
+      {"three bytes", Bytes{'Z', 'P', 'X'}, kZpxHeader, &kZpxFormatError},
+      {"empty", Bytes{}, kZpxHeader, &kZpxFormatError},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
