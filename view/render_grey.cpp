@@ -161,6 +161,14 @@ void MagnifiedGreys(const State& s, const ColumnSources& m, const Magnified& g,
   for (; j < m.pixels; ++j) grey[j] = kGreyLevels[dither[g.cell[j]]][y[2 * j * step]];
 }
 
+// EachRow kept out of line: inlined into DrawRowsInTurn, the grey loop
+// spilt its pointers and merged its eight stores into one, a third slower.
+template <typename Draw>
+[[gnu::noinline]] uint16_t EachRowApart(State& s, const RenderRequest& q, RowSource& src,
+                                        Draw draw) {
+  return EachRow(s, q, src, draw);
+}
+
 }  // namespace
 
 // Rows from 1:1 down, each fetched and drawn on its own.
@@ -169,7 +177,7 @@ uint16_t DrawRowsInTurn(State& s, const RenderRequest& q, RowContext& row, RowSo
   const int32_t advance = (kScreenWidth - row.width) / 8;
   uint8_t columns[kScreenWidth];
   int32_t offset = q.planeOffset;
-  return EachRow(s, q, src, [&](uint16_t r) {
+  return EachRowApart(s, q, src, [&](uint16_t r) {
     if (row.colour) StartDiffusionRow(s.colour);
     row.dither = kDitherMatrix[r % 4];
     if (row.colour) {
