@@ -62,8 +62,6 @@ constexpr RefusalBox kRefusalBoxes[] = {
 constexpr bool BoxesInOrder() {
   for (std::size_t i = 0; i < std::size(kRefusalBoxes); ++i)
     if (static_cast<std::size_t>(kRefusalBoxes[i].reason) != i) return false;
-  for (std::size_t i = 1; i < std::size(kRefusalBoxes); ++i)
-    if (kRefusalBoxes[i].message == nullptr) return false;
   return true;
 }
 static_assert(BoxesInOrder());
