@@ -77,15 +77,15 @@ elapsed=$(( $(date +%s) - start ))
 # The files each target reaches, for line coverage.
 sources() {
   case $1 in
-    bmp) echo files/bmp.cpp files/file_reader.cpp files/work_image.cpp ;;
-    tiff) echo files/tiff.cpp files/bmp.cpp files/file_reader.cpp files/work_image.cpp ;;
-    jpeg) echo files/jpeg/jpeg.cpp files/jpeg/jpeg_header.cpp files/jpeg/jpeg_scan.cpp files/jpeg/jpeg_block.cpp files/work_image.cpp ;;
-    zpx) echo files/work_image.cpp ;;
+    bmp) echo files/bmp.cpp files/row_formats.cpp files/file_reader.cpp files/new_image.cpp ;;
+    tiff) echo files/tiff.cpp files/row_formats.cpp files/file_reader.cpp files/new_image.cpp ;;
+    jpeg) echo files/jpeg/jpeg.cpp files/jpeg/jpeg_header.cpp files/jpeg/jpeg_scan.cpp files/jpeg/jpeg_block.cpp files/new_image.cpp ;;
+    zpx) echo files/zpx.cpp ;;
     restore) echo ui/dialog.cpp ;;
-    save) echo files/work_image.cpp files/open_save.cpp files/file_dialog.cpp ;;
+    save) echo files/zpx.cpp files/open_save.cpp files/file_dialog.cpp ;;
     script) echo platform/headless/script.cpp ;;
     dos_names) echo platform/host/dos_names.cpp platform/host/host_dir.cpp ;;
-    host_dos) echo platform/host/host_dos.cpp platform/host/host_dir.cpp platform/host/dos_names.cpp ;;
+    host_dos) echo platform/host/host_dos*.cpp platform/host/host_dir.cpp platform/host/dos_names.cpp ;;
   esac
 }
 
