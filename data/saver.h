@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "ui/palette.h"
+#include "data/palette.h"
 
 namespace lmr {
 

@@ -1,7 +1,7 @@
 // Texts and colours the entry needs: the two command-line messages, kept as
 // the Shift-JIS bytes the text screen expects, and the three palettes.
 #pragma once
-#include "ui/state.h"
+#include "data/palette.h"
 
 namespace lmr {
 

@@ -4,8 +4,8 @@
 #pragma once
 #include <cstdint>
 
+#include "data/palette.h"
 #include "data/tone_curves.h"  // the curves and ExpandCurve, shared with printing
-#include "ui/palette.h"
 #include "ui/state.h"
 
 namespace lmr {

@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "ui/palette.h"
+#include "data/palette.h"
 #include "ui/state.h"
 
 namespace lmr {

@@ -4,8 +4,8 @@
 #pragma once
 #include <cstdint>
 
+#include "data/palette.h"
 #include "ui/layout.h"
-#include "ui/palette.h"
 
 namespace lmr {
 

@@ -6,12 +6,12 @@
 #include <array>
 #include <cstdint>
 
+#include "data/palette.h"
 #include "data/saver.h"
 #include "ui/colour_state.h"
 #include "ui/dos.h"
 #include "ui/layout.h"
 #include "ui/machine.h"
-#include "ui/palette.h"
 #include "ui/print_settings.h"
 
 namespace lmr {

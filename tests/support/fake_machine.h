@@ -7,8 +7,8 @@
 #include <deque>
 #include <stdexcept>
 
+#include "data/palette.h"
 #include "ui/machine.h"
-#include "ui/palette.h"
 
 namespace lmr::test {
 
