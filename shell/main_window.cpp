@@ -1,9 +1,9 @@
 #include "shell/main_window.h"
 
 #include "data/icons.h"
-#include "data/menus.h"
 #include "edit/text_commit.h"
 #include "shell/entry.h"
+#include "shell/menu_tables.h"
 #include "shell/menus.h"
 #include "ui/dialog.h"
 #include "ui/draw.h"

@@ -1,6 +1,6 @@
 // The four pull-down menus of the main window.
 #pragma once
-#include "data/menus.h"
+#include "shell/menu_tables.h"
 #include "ui/state.h"
 
 namespace lmr {

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string>
 
-#include "data/menus.h"
 #include "files/messages.h"
 #include "shell/main_window.h"
+#include "shell/menu_tables.h"
 #include "shell/menus.h"
 #include "tests/edit/size_fixture.h"
 #include "ui/draw.h"

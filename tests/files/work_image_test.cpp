@@ -4,7 +4,6 @@
 
 #include <cmath>
 
-#include "data/menus.h"
 #include "files/messages.h"
 #include "files/open_save.h"
 #include "tests/files/work_image_fixture.h"

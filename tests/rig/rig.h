@@ -24,7 +24,7 @@
 //
 // Adding a case, say "Image > Mirror with a full work drive": one row in a
 // table of Cases, the command given by its MenuCommand (the rig finds the
-// menu and the item in data/menus.h and clicks them), the steps its dialog
+// menu and the item in shell/menu_tables.h and clicks them), the steps its dialog
 // needs, the message it must show. A full work drive's room should still
 // take the box's screen save (14 406 bytes), or the box cannot be taken
 // off the screen again. A command family may keep its own
@@ -42,7 +42,7 @@
 #include <cstdint>
 #include <string>
 
-#include "data/menus.h"
+#include "shell/menu_tables.h"
 #include "ui/tables.h"
 
 namespace lmr::rig {
