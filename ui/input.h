@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 
+#include "ui/limits.h"
 #include "ui/state.h"
 
 namespace lmr {
@@ -11,9 +12,6 @@ struct MouseState {
   int y;
   bool left;
 };
-
-inline constexpr int kPointerMaxX = 629;
-inline constexpr int kPointerMaxY = 386;
 
 // Adds the mouse motion to the pointer position (x 0 to 629, y 0 to 386)
 // and reports it in screen coordinates with the left button.

@@ -1,9 +1,10 @@
-// Where the main window keeps its parts, the colours of the program's own
-// drawing, and the width limit every row buffer is sized by. Main window
+// Where the main window keeps its parts and the colours of the program's
+// own drawing; the width limit comes along from ui/limits.h. Main window
 // coordinates (its frame stands at screen x 4).
 #pragma once
 #include <cstdint>
 
+#include "ui/limits.h"
 #include "ui/machine.h"
 
 namespace lmr {
@@ -11,11 +12,6 @@ namespace lmr {
 inline constexpr int kMainX = 4;  // screen x of the main window
 inline constexpr int kMainWidth = 631;
 inline constexpr int kMainHeight = 400;
-
-// Row buffers hold 1000 Y/C pairs, so a picture must be narrower than that.
-inline constexpr int kRowBufferBytes = 2000;
-inline constexpr int kWidthLimit = kRowBufferBytes / 2;  // the first width refused
-inline constexpr int kMaxImageWidth = kWidthLimit - 1;
 
 // The picture area.
 inline constexpr int kAreaX = 4;

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "platform/host/indexed_png.h"
-#include "ui/input.h"
+#include "ui/limits.h"
 
 namespace lmr {
 namespace {

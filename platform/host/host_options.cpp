@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "platform/host/drives.h"
-#include "ui/layout.h"
+#include "ui/limits.h"
 
 #ifndef LMR_VERSION
 #define LMR_VERSION "unknown"
