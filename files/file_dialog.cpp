@@ -20,12 +20,10 @@ constexpr int kHeight = 282;
 constexpr int kLeft = 150;
 constexpr int kTop = 50;
 
-constexpr int kKeyEnter = 13;
-constexpr int kKeyBackspace = 8;
 constexpr int kMaxTyped = 20;
 constexpr int kNameX = 103;
 constexpr int kNameY = 34;
-constexpr int kFieldColour = 14;
+constexpr int kFieldColour = kBackgroundColour;  // a field is cleared to the ground
 constexpr int kGreyed = 6;
 
 constexpr int kRowsY = 112;  // first row of both lists

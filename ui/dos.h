@@ -39,6 +39,10 @@ struct CriticalVector {
   void* context = nullptr;
 };
 
+// The key codes ReadKey gives that the program's fields act on.
+inline constexpr uint8_t kKeyBackspace = 8;
+inline constexpr uint8_t kKeyEnter = 13;
+
 class Dos {
  public:
   virtual ~Dos() = default;

@@ -8,8 +8,6 @@ namespace lmr {
 
 namespace {
 
-constexpr uint8_t kKeyBackspace = 8;
-constexpr uint8_t kKeyEnter = 13;
 constexpr int kEntryHeight = 15;
 
 // Up to four digits typed; with none, the buffer is the single "0".

@@ -8,8 +8,7 @@ namespace lmr {
 
 namespace {
 
-constexpr int kTrackColour = 12;
-constexpr int kNumberBackground = 14;
+constexpr int kSliderTrackColour = 12;
 constexpr int kMaxValue = 255;
 
 void DrawNumber(State& s, const Slider& slider, int value) {
@@ -19,11 +18,11 @@ void DrawNumber(State& s, const Slider& slider, int value) {
 }
 
 void ClearNumber(State& s, const Slider& slider) {
-  Fill(s, slider.x + kNumberOffset, slider.y + 2, kNumberWidth, 16, kNumberBackground);
+  Fill(s, slider.x + kNumberOffset, slider.y + 2, kNumberWidth, 16, kBackgroundColour);
 }
 
 void FillTrack(State& s, const Slider& slider) {
-  Fill(s, slider.x + 17, slider.y + 1, 78, 14, kTrackColour);
+  Fill(s, slider.x + 17, slider.y + 1, 78, 14, kSliderTrackColour);
 }
 
 // Knob and number anew for the value now stored, then the change action.
