@@ -13,7 +13,8 @@ namespace {
 struct PageSetupDialog {};
 
 constexpr DialogPlace kPlace{35, 14, 500, 372};
-static_assert(FitsScreen(kPlace));
+// The largest area any pop-up saves comes back whole when its file fails.
+static_assert(FitsScreen(kPlace) && KeptWhole(kPlace.width, kPlace.height));
 
 constexpr TextItem kTexts[] = {
     {230, 6, 0, "Page Setup"},

@@ -22,63 +22,93 @@ void PictureAreaPress(State& s) {
   EndTextPlacement(s);
 }
 
+constexpr int16_t kMenuBarY = kTitleBarBottom;
+constexpr int16_t kMenuBarEnd = kAreaY - 1;  // the line under the menu bar
+constexpr int16_t kBarEnd = kVBarX + kArrowButtonSize;    // the vertical bar's right
+constexpr int16_t kButtonsEnd = kHBarY + kArrowButtonSize;  // the horizontal buttons' bottom
+
 constexpr HitRect kMainHits[] = {
-    {3, 3, 20, 20, nullptr},               // close box: the loop asks itself
-    {10, 20, 42, 35, FileMenu},            // File
-    {66, 20, 98, 35, EditMenu},            // Edit
-    {122, 20, 162, 35, ImageMenu},         // Image
-    {186, 20, 234, 35, FilterMenu},        // Filter
-    {4, 382, 19, 396, ZoomOut},            // zoom out
-    {20, 382, 35, 396, ZoomIn},            // zoom in
-    {220, 381, 236, 397, ScrollLeft},      // scroll left
-    {596, 381, 612, 397, ScrollRight},     // scroll right
-    {612, 36, 628, 52, ScrollUp},          // scroll up
-    {612, 365, 628, 381, ScrollDown},      // scroll down
-    {236, 381, 596, 397, HorizontalTrack}, // horizontal track
-    {612, 52, 628, 365, VerticalTrack},    // vertical track
-    {4, 36, 612, 380, PictureAreaPress},   // picture area
+    // The close box: the loop asks itself.
+    {kFrameInset - 1, kFrameInset - 1, kTitleBarBottom, kTitleBarBottom, nullptr},
+    {10, kMenuBarY, 42, kMenuBarEnd, FileMenu},
+    {66, kMenuBarY, 98, kMenuBarEnd, EditMenu},
+    {122, kMenuBarY, 162, kMenuBarEnd, ImageMenu},
+    {186, kMenuBarY, 234, kMenuBarEnd, FilterMenu},
+    {kZoomOutX, kHTrackY, kZoomInX - 1, kInsideBottom, ZoomOut},
+    {kZoomInX, kHTrackY, kZoomEnd, kInsideBottom, ZoomIn},
+    {kScrollLeftX, kHBarY, kHTrackX, kButtonsEnd, ScrollLeft},
+    {kScrollRightX, kHBarY, kScrollRightX + kArrowButtonSize, kButtonsEnd, ScrollRight},
+    {kVBarX, kScrollUpY, kBarEnd, kVTrackY, ScrollUp},
+    {kVBarX, kScrollDownY, kBarEnd, kHBarY, ScrollDown},
+    {kHTrackX, kHBarY, kScrollRightX, kButtonsEnd, HorizontalTrack},
+    {kVBarX, kVTrackY, kBarEnd, kScrollDownY, VerticalTrack},
+    // The area's last row takes no press.
+    {kAreaX, kAreaY, kAreaX + kAreaWidth, kAreaBottom - 1, PictureAreaPress},
 };
-static_assert(AllInside(kMainHits, 631, 400));
+static_assert(AllInside(kMainHits, kMainWidth, kMainHeight));
 static_assert(std::size(kMainHits) == kHitPictureArea + 1);
 
 constexpr TextItem kTitleItems[] = {{200, 7, 0, "Lumora  Ver.1.0"}};
 
-void DrawScrollBars(State& s) {
-  Fill(s, 613, 36, 14, 360, 10);
-  VLine(s, 612, 36, 360, 0);
-  RaisedButton(s, 612, 36, 16, 16);
-  DrawIcon(s, 616, 40, kUpArrowIcon);
-  RaisedButton(s, 612, 365, 16, 16);
-  DrawIcon(s, 616, 369, kDownArrowIcon);
+// An arrow button and its icon's place inside it.
+struct ArrowButton {
+  int x, y;
+  int iconX, iconY;
+  const Icon& icon;
+};
+constexpr ArrowButton kArrowButtons[] = {
+    {kVBarX, kScrollUpY, 4, 4, kUpArrowIcon},
+    {kVBarX, kScrollDownY, 4, 4, kDownArrowIcon},
+    {kScrollLeftX, kHBarY, 4, 5, kLeftArrowIcon},
+    {kScrollRightX, kHBarY, 4, 5, kRightArrowIcon},
+};
 
-  Fill(s, 4, 382, 623, 14, 10);
-  HLine(s, 4, 381, 623, 0);
-  Fill(s, 35, 382, 185, 14, 12);
-  RaisedButton(s, 220, 381, 16, 16);
-  DrawIcon(s, 224, 386, kLeftArrowIcon);
-  RaisedButton(s, 596, 381, 16, 16);
-  DrawIcon(s, 600, 386, kRightArrowIcon);
+void DrawScrollBars(State& s) {
+  const int barsHeight = kInsideBottom - kAreaY;
+  const int barsWidth = kInsideRight - kFrameInset;
+  Fill(s, kVTrackX, kAreaY, kTrackThickness, barsHeight, kTrackColour);
+  VLine(s, kVBarX, kAreaY, barsHeight, kInkColour);
+  Fill(s, kFrameInset, kHTrackY, barsWidth, kTrackThickness, kTrackColour);
+  HLine(s, kFrameInset, kHBarY, barsWidth, kInkColour);
+  Fill(s, kZoomEnd, kHTrackY, kScrollLeftX - kZoomEnd, kTrackThickness, kStatusColour);
+  for (const ArrowButton& b : kArrowButtons) {
+    RaisedButton(s, b.x, b.y, kArrowButtonSize, kArrowButtonSize);
+    DrawIcon(s, b.x + b.iconX, b.y + b.iconY, b.icon);
+  }
 }
 
 // Small mountain pictures: the left button shows a smaller view, the right
 // a larger one.
+struct IconPlace {
+  int x, y;
+  const Icon& icon;
+};
+constexpr IconPlace kMountains[] = {
+    {6, 389, kSmallTriangleIcon},
+    {9, 388, kTriangleIcon},
+    {19, 387, kTriangleIcon},
+    {26, 385, kTriangleIcon},
+};
+constexpr Box kMountainFeet[] = {{25, 389, 9, 2}, {19, 391, 15, 2}};
+
 void DrawZoomButtons(State& s) {
-  VLine(s, 19, 381, 15, 0);
-  VLine(s, 34, 381, 15, 0);
-  DrawIcon(s, 6, 389, kSmallTriangleIcon);
-  DrawIcon(s, 9, 388, kTriangleIcon);
-  DrawIcon(s, 19, 387, kTriangleIcon);
-  DrawIcon(s, 26, 385, kTriangleIcon);
-  Fill(s, 25, 389, 9, 2, 0);
-  Fill(s, 19, 391, 15, 2, 0);
+  VLine(s, kZoomInX - 1, kHBarY, kTrackThickness + 1, kInkColour);
+  VLine(s, kZoomEnd - 1, kHBarY, kTrackThickness + 1, kInkColour);
+  for (const IconPlace& p : kMountains) DrawIcon(s, p.x, p.y, p.icon);
+  for (const Box& b : kMountainFeet) Fill(s, b.x, b.y, b.width, b.height, kInkColour);
 }
 
+// Short strokes across the frame's outlines.
+constexpr Box kEdgeMarks[] = {
+    {kVBarX - 1, 0, 1, kFrameInset},
+    {kZoomInX, kInsideBottom, 1, kFrameInset},
+    {kVBarX - 1, kInsideBottom, 1, kFrameInset},
+    {0, kAreaBottom - 1, kFrameInset, 1},
+    {kInsideRight, kAreaBottom - 1, kFrameInset, 1},
+};
+
 void DrawEdgeMarks(State& s) {
-  VLine(s, 611, 0, 4, 0);
-  VLine(s, 20, 396, 4, 0);
-  VLine(s, 611, 396, 4, 0);
-  HLine(s, 0, 380, 4, 0);
-  HLine(s, 627, 380, 4, 0);
+  for (const Box& b : kEdgeMarks) Fill(s, b.x, b.y, b.width, b.height, kInkColour);
 }
 
 }  // namespace
@@ -91,7 +121,7 @@ void DrawMainWindow(State& s) {
   DrawWindowChrome(s, f.width, f.height);
   DrawTextList(s, MakeTextList(kTitleItems));
   DrawItem(s, kMenuBarText);
-  HLine(s, 4, 35, 623, 0);
+  HLine(s, kFrameInset, kMenuBarEnd, kInsideRight - kFrameInset, kInkColour);
   DrawScrollBars(s);
   DrawZoomButtons(s);
   DrawEdgeMarks(s);

@@ -11,12 +11,21 @@ namespace lmr {
 
 namespace {
 
+// A save file's header: the start offset, bytes per row and rows, each
+// 16-bit little-endian.
 constexpr int kHeaderSize = 6;
+constexpr int kStartField = 0;
+constexpr int kPerRowField = 2;
+constexpr int kRowsField = 4;
 constexpr uint32_t kBeepTurns = 5 * 65536;
 
-// The message box's area and Page Setup's window, the largest area any
-// pop-up saves, come back whole when their files fail.
-static_assert(KeptWhole(230, 120) && KeptWhole(500, 372));
+// The message box: its area, its three outlines in from the edge, its OK
+// button and the button's label.
+constexpr Box kMessageArea = {45, 70, 230, 120};
+constexpr int kMessageOutlines[] = {0, 1, 4};
+constexpr Box kMessageButton = {130, 155, 60, 20};
+constexpr TextItem kMessageOk = {152, 160, kInkColour, "OK"};
+static_assert(KeptWhole(kMessageArea.width, kMessageArea.height));
 
 // Window edges a dragged dialog keeps to, in screen pixels.
 constexpr int kMoveLeft = 8;
@@ -59,7 +68,8 @@ struct SavedArea {
 SavedArea ReadSavedArea(Dos& dos, int handle) {
   uint8_t header[kHeaderSize];
   if (dos.Read(handle, header, kHeaderSize) != kHeaderSize) return {0, 0, 0};
-  const SavedArea a{GetLe16(header), GetLe16(header + 2), GetLe16(header + 4)};
+  const SavedArea a{GetLe16(header + kStartField), GetLe16(header + kPerRowField),
+                    GetLe16(header + kRowsField)};
   if (a.perRow == 0 || RowsInsidePlane(a.start, a.perRow, a.rows) != a.rows) return {0, 0, 0};
   const int32_t size = dos.Seek(handle, 0, SeekFrom::kEnd);
   if (size < kHeaderSize + kPlaneCount * a.rows * a.perRow) return {0, 0, 0};
@@ -86,9 +96,9 @@ bool WroteSaveFile(State& s, const SavedArea& a, const char* name) {
   const int handle = dos.Create(name);
   if (handle < 0) return false;
   uint8_t header[kHeaderSize];
-  PutLe16(header, a.start);
-  PutLe16(header + 2, a.perRow);
-  PutLe16(header + 4, a.rows);
+  PutLe16(header + kStartField, a.start);
+  PutLe16(header + kPerRowField, a.perRow);
+  PutLe16(header + kRowsField, a.rows);
   bool whole = dos.Write(handle, header, kHeaderSize) == kHeaderSize;
   const uint16_t planeBytes = static_cast<uint16_t>(a.rows * a.perRow);
   for (int p = 0; whole && p < kPlaneCount; ++p) {
@@ -124,11 +134,34 @@ void PutBackKept(State& s, const State::KeptScreen& kept) {
   for (int p = 0; p < kPlaneCount; ++p) CopyIn(s, a, p, kept.bytes + p * a.rows * a.perRow);
 }
 
+// The frame's outlines, each so far in from the window's edge.
+struct FrameOutline {
+  int inset;
+  int colour;
+};
+constexpr FrameOutline kFrameOutlines[] = {
+    {1, kFrameColour}, {2, kFrameColour}, {0, kInkColour}, {3, kInkColour}};
+static_assert(std::size(kFrameOutlines) == kFrameInset);
+
+// The close box's bar: a ground-coloured line over a dark one, outlined.
+constexpr Box kCloseBar = {7, 11, 11, 3};
+
+// The title bar's two decoration buttons, placed from the right edge.
+constexpr int kTitleButtonY = kFrameInset - 1;
+constexpr int kTitleButtonSize = 18;
+constexpr int kTitleMarkX = 5;
+struct TitleButton {
+  int fromRight;
+  int markY;
+  char mark;
+};
+constexpr TitleButton kTitleButtons[] = {{38, 10, '{'}, {21, 11, '|'}};
+
 void InvertIntensity(State& s, int x, int y) {
   const int sx = s.frame->x + x;
   const int sy = s.frame->y + y;
   if (sx < 0 || sx >= kScreenWidth || sy < 0 || sy >= kScreenHeight) return;
-  DrawnPlane(s, 3)[sy * kPlaneBytesPerRow + sx / 8] ^= static_cast<uint8_t>(0x80 >> (sx % 8));
+  DrawnPlane(s, kIntensityPlane)[sy * kPlaneBytesPerRow + sx / 8] ^= static_cast<uint8_t>(0x80 >> (sx % 8));
 }
 
 // The count runs down from the length; bit 2 of it picks the dashes.
@@ -141,7 +174,7 @@ void DashedLine(State& s, int x, int y, int length, int stepX, int stepY) {
 
 void SaveScreen(State& s, int x, int y, int width, int height, WorkFile file) {
   const int start = (s.frame->y + y) * kPlaneBytesPerRow + (s.frame->x + x) / 8;
-  const int perRow = width / 8 + 2;
+  const int perRow = SavedBytesPerRow(width);
   const SavedArea a{start, perRow, RowsInsidePlane(start, perRow, height)};
   State::KeptScreen* kept = KeptFor(s, file);
   if (kept) kept->held = false;
@@ -170,24 +203,21 @@ void RestoreScreen(State& s, WorkFile file) {
 }
 
 void DrawWindowChrome(State& s, int width, int height) {
-  Fill(s, 0, 0, width, height, 14);
-  Outline(s, 1, 1, width - 2, height - 2, 12);
-  Outline(s, 2, 2, width - 4, height - 4, 12);
-  Outline(s, 0, 0, width, height, 0);
-  Outline(s, 3, 3, width - 6, height - 6, 0);
-  // Close box.
-  Fill(s, 4, 4, 16, 16, 10);
-  Fill(s, 7, 11, 11, 3, 8);
-  HLine(s, 7, 11, 11, 14);
-  Outline(s, 6, 10, 11, 3, 0);
-  HLine(s, 0, 20, width, 0);
-  VLine(s, 20, 0, 20, 0);
-  // Title bar and its two decoration buttons.
-  Fill(s, 21, 4, width - 25, 16, 15);
-  RaisedButton(s, width - 38, 3, 18, 18);
-  RaisedButton(s, width - 21, 3, 18, 18);
-  DrawChar(s, width - 33, 10, '{', 2);
-  DrawChar(s, width - 16, 11, '|', 2);
+  Fill(s, 0, 0, width, height, kBackgroundColour);
+  for (const FrameOutline& o : kFrameOutlines)
+    Outline(s, o.inset, o.inset, width - 2 * o.inset, height - 2 * o.inset, o.colour);
+  Fill(s, kFrameInset, kFrameInset, kCloseBoxSize, kCloseBoxSize, kCloseBoxColour);
+  Fill(s, kCloseBar.x, kCloseBar.y, kCloseBar.width, kCloseBar.height, kCloseBarColour);
+  HLine(s, kCloseBar.x, kCloseBar.y, kCloseBar.width, kBackgroundColour);
+  Outline(s, kCloseBar.x - 1, kCloseBar.y - 1, kCloseBar.width, kCloseBar.height, kInkColour);
+  HLine(s, 0, kTitleBarBottom, width, kInkColour);
+  VLine(s, kTitleBarBottom, 0, kTitleBarBottom, kInkColour);
+  const int titleX = kTitleBarBottom + 1;
+  Fill(s, titleX, kFrameInset, width - titleX - kFrameInset, kCloseBoxSize, kTitleBarColour);
+  for (const TitleButton& b : kTitleButtons) {
+    RaisedButton(s, width - b.fromRight, kTitleButtonY, kTitleButtonSize, kTitleButtonSize);
+    DrawChar(s, width - b.fromRight + kTitleMarkX, b.markY, b.mark, kTitleMarkColour);
+  }
 }
 
 void DashedOutline(State& s, int x, int y, int width, int height) {
@@ -220,13 +250,13 @@ void MoveWindow(State& s) {
 }
 
 void MessageBox(State& s, const TextList& message) {
-  SaveScreen(s, 45, 70, 230, 120, kMessageSaveFile);
-  Fill(s, 45, 70, 230, 120, 12);
-  Outline(s, 45, 70, 230, 120, 0);
-  Outline(s, 46, 71, 228, 118, 0);
-  Outline(s, 49, 74, 222, 112, 0);
-  RaisedButton(s, 130, 155, 60, 20);
-  DrawString(s, 152, 160, "OK", 0);
+  const Box& m = kMessageArea;
+  SaveScreen(s, m.x, m.y, m.width, m.height, kMessageSaveFile);
+  Fill(s, m.x, m.y, m.width, m.height, kFrameColour);
+  for (const int in : kMessageOutlines)
+    Outline(s, m.x + in, m.y + in, m.width - 2 * in, m.height - 2 * in, kInkColour);
+  RaisedButton(s, kMessageButton.x, kMessageButton.y, kMessageButton.width, kMessageButton.height);
+  DrawItem(s, kMessageOk);
   DrawTextList(s, message);
   Beep(s);
   WaitForClick(s);

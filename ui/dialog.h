@@ -19,8 +19,9 @@ void SaveScreen(State& s, int x, int y, int width, int height, WorkFile file);
 void RestoreScreen(State& s, WorkFile file);
 // Whether a save of a width x height area still comes back whole when its
 // work file fails; every pop-up's area should.
+constexpr int SavedBytesPerRow(int width) { return width / 8 + 2; }
 constexpr bool KeptWhole(int width, int height) {
-  return kPlaneCount * height * (width / 8 + 2) <= int{sizeof(State::KeptScreen::bytes)};
+  return kPlaneCount * height * SavedBytesPerRow(width) <= int{sizeof(State::KeptScreen::bytes)};
 }
 
 // Background, borders, close box, title bar and its two decoration buttons

@@ -111,12 +111,13 @@ DialogStep MoveDialog(State& s, D& d, Point) {
 // The close box, 3, 3 to 20, 20.
 template <typename D>
 constexpr DialogHit<D> CloseBoxHit(DialogStep (*action)(State&, D&, Point)) {
-  return {3, 3, 20, 20, action};
+  return {kFrameInset - 1, kFrameInset - 1, kTitleBarBottom, kTitleBarBottom, action};
 }
 // The title bar, 21, 3 to the window's width, 20.
 template <typename D, void (*Draw)(State&, D&)>
 constexpr DialogHit<D> TitleBarHit(int width) {
-  return {21, 3, static_cast<int16_t>(width), 20, MoveDialog<D, Draw>};
+  return {kTitleBarBottom + 1, kFrameInset - 1, static_cast<int16_t>(width), kTitleBarBottom,
+          MoveDialog<D, Draw>};
 }
 
 template <typename D, const Slider& S>

@@ -12,6 +12,7 @@ inline constexpr int kScreenHeight = 400;
 inline constexpr int kPlaneBytesPerRow = 80;
 inline constexpr int kPlaneSize = 32000;
 inline constexpr int kPlaneCount = 4;  // B, R, G, I
+inline constexpr int kIntensityPlane = 3;
 
 // Motion since the last read (signed 8-bit, reading clears the counters)
 // and the left button as it stood at that read.
