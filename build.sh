@@ -70,9 +70,10 @@ case "${1:-}" in
     # Once more with the address and undefined-behaviour checkers, which
     # catch a read or write outside a buffer that a test alone may miss.
     # The window check is timed against a real display and stays out, and
-    # so does the package, which is the release build's.
+    # so does the package, which is the release build's. Warnings are errors
+    # here, so a new one stops the check rather than scrolling past.
     cmake -S . -B build-check -DCMAKE_BUILD_TYPE=Debug -DLMR_STATIC_RUNTIME=OFF \
-      -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-omit-frame-pointer" \
+      -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-omit-frame-pointer -Werror" \
       -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
     cmake --build build-check -j"$(nproc)"
     UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \

@@ -7,7 +7,7 @@
 #if defined(__x86_64__) || defined(__i386__)
 // The header is C: clang's C++ has no _Bool, which g++ takes as bool.
 #if defined(__clang__)
-#define _Bool bool
+#define _Bool bool  // NOLINT(bugprone-reserved-identifier): the C header's own type
 #include <sys/platform/x86.h>
 #undef _Bool
 #else

@@ -395,7 +395,7 @@ inline void StorePairs(uint8_t* to, const __m128i (&pairs)[N], int columns) {
   }
   uint8_t held[16 * N];
   for (int i = 0; i < N; ++i) _mm_storeu_si128(reinterpret_cast<__m128i*>(held + 16 * i), pairs[i]);
-  std::memcpy(to, held, static_cast<size_t>(2 * columns));
+  std::memcpy(to, held, 2 * static_cast<size_t>(columns));
 }
 
 template <int H, int V>

@@ -88,6 +88,7 @@ bool ListDirectory(const std::string& dir, const std::string& root, ShownDirecto
   std::sort(entries.begin(), entries.end(),
             [](const HostEntry& a, const HostEntry& b) { return a.host < b.host; });
   std::vector<std::string> hostNames;
+  hostNames.reserve(entries.size());
   for (const HostEntry& entry : entries) hostNames.push_back(entry.host);
   const std::vector<std::string> dosNames = AssignDosNames(hostNames, shown[real]);
   for (size_t i = 0; i < entries.size(); ++i) entries[i].dos = dosNames[i];
