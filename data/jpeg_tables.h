@@ -5,6 +5,7 @@
 #include <cstdint>
 
 namespace lmr {
+// clang-format off
 
 // One row of a code table as the standard prints it. `symbol` is the DC
 // size category, or for AC the run of zeros in the high four bits and the
@@ -401,4 +402,5 @@ inline constexpr int16_t kCosine[8][8] = {
     {181, -251, 237, -213, 181, -142, 98, -50},
 };
 
+// clang-format on
 }  // namespace lmr

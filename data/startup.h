@@ -4,6 +4,7 @@
 #include "data/palette.h"
 
 namespace lmr {
+// clang-format off
 
 // "LMR.DOCの2章及び3.1節を読んでから実行して下さい。" / "  --> LMR X:[RET]  (Xはワーク用ドライブ名)"
 inline constexpr char kUsageText[] =
@@ -28,4 +29,5 @@ inline constexpr Palette kAlternativePalette = {
     {0, 0, 15, 0},   {0, 0, 15, 0},   {0, 0, 0, 0},    {0, 0, 0, 0},
 };
 
+// clang-format on
 }  // namespace lmr

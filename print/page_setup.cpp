@@ -16,6 +16,7 @@ constexpr DialogPlace kPlace{35, 14, 500, 372};
 // The largest area any pop-up saves comes back whole when its file fails.
 static_assert(FitsScreen(kPlace) && KeptWhole(kPlace.width, kPlace.height));
 
+// clang-format off
 constexpr TextItem kTexts[] = {
     {230, 6, 0, "Page Setup"},
     {32, 38, 0, "Print Area"},
@@ -30,6 +31,7 @@ constexpr TextItem kTexts[] = {
     {360, 270, 0, "Landscape"},
     {400, 331, 0, "OK"},
 };
+// clang-format on
 
 constexpr Box kOutlines[] = {
     {12, 32, 314, 328},   // Print Area

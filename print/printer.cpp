@@ -132,6 +132,7 @@ void SendCopy(Job& job) {
 }  // namespace
 
 std::array<uint8_t, kPrintHeaderSize> PrintHeader(bool portrait) {
+  // clang-format off
   std::array<uint8_t, kPrintHeaderSize> h = {
       'Z', 'P', 'X', ' ', 4,                                        //
       'X', kRasterLong >> 8, kRasterLong & 0xFF, ' ', ' ', ' ', ' ', ' ',    //
@@ -139,6 +140,7 @@ std::array<uint8_t, kPrintHeaderSize> PrintHeader(bool portrait) {
       'A', kLandscapeMark, ' ', ' ', ' ', ' ', ' ', ' ',                     //
       'N', 1, ' ', ' ', ' ', ' ', ' ', ' ',
   };
+  // clang-format on
   if (portrait) h[kHeaderDirection] = kPortraitMark;
   return h;
 }

@@ -23,8 +23,8 @@ void PictureAreaPress(State& s) {
 }
 
 constexpr int16_t kMenuBarY = kTitleBarBottom;
-constexpr int16_t kMenuBarEnd = kAreaY - 1;  // the line under the menu bar
-constexpr int16_t kBarEnd = kVBarX + kArrowButtonSize;    // the vertical bar's right
+constexpr int16_t kMenuBarEnd = kAreaY - 1;                 // the line under the menu bar
+constexpr int16_t kBarEnd = kVBarX + kArrowButtonSize;      // the vertical bar's right
 constexpr int16_t kButtonsEnd = kHBarY + kArrowButtonSize;  // the horizontal buttons' bottom
 
 constexpr HitRect kMainHits[] = {

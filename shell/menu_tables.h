@@ -8,6 +8,7 @@
 #include "ui/tables.h"
 
 namespace lmr {
+// clang-format off
 
 enum MenuIndex : uint8_t { kFileMenu = 0, kEditMenu = 1, kImageMenu = 2, kFilterMenu = 3 };
 
@@ -150,4 +151,5 @@ inline constexpr MenuTitle kMenuTitles[] = {
 inline constexpr int kUndoEntry = 0;
 static_assert(menu_data::kEdit[kUndoEntry].command == MenuCommand::kUndo);
 
+// clang-format on
 }  // namespace lmr

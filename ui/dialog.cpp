@@ -35,9 +35,7 @@ constexpr int kMoveBottom = 396;
 
 int Clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
-uint8_t* DrawnPlane(State& s, int plane) {
-  return s.machine->Plane(s.machine->DrawnPage(), plane);
-}
+uint8_t* DrawnPlane(State& s, int plane) { return s.machine->Plane(s.machine->DrawnPage(), plane); }
 
 // How many of `rows` rows of `perRow` bytes from `start` lie inside a
 // plane; a save records only those, and a restore takes a file whose rows
@@ -161,7 +159,8 @@ void InvertIntensity(State& s, int x, int y) {
   const int sx = s.frame->x + x;
   const int sy = s.frame->y + y;
   if (sx < 0 || sx >= kScreenWidth || sy < 0 || sy >= kScreenHeight) return;
-  DrawnPlane(s, kIntensityPlane)[sy * kPlaneBytesPerRow + sx / 8] ^= static_cast<uint8_t>(0x80 >> (sx % 8));
+  DrawnPlane(s, kIntensityPlane)[sy * kPlaneBytesPerRow + sx / 8] ^=
+      static_cast<uint8_t>(0x80 >> (sx % 8));
 }
 
 // The count runs down from the length; bit 2 of it picks the dashes.
