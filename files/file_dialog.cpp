@@ -23,7 +23,7 @@ constexpr int kTop = 50;
 constexpr int kMaxTyped = 20;
 constexpr int kNameX = 103;
 constexpr int kNameY = 34;
-constexpr int kFieldColour = kBackgroundColour;  // a field is cleared to the ground
+constexpr int kFieldColour = kBackgroundColour;  // a field is cleared to the background
 constexpr int kGreyed = 6;
 
 constexpr int kRowsY = 112;  // first row of both lists

@@ -141,7 +141,8 @@ constexpr FrameOutline kFrameOutlines[] = {
     {1, kFrameColour}, {2, kFrameColour}, {0, kInkColour}, {3, kInkColour}};
 static_assert(std::size(kFrameOutlines) == kFrameInset);
 
-// The close box's bar: a ground-coloured line over a dark one, outlined.
+// The close box's bar: a line of the background colour over a dark one,
+// outlined.
 constexpr Box kCloseBar = {7, 11, 11, 3};
 
 // The title bar's two decoration buttons, placed from the right edge.

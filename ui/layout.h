@@ -55,7 +55,7 @@ inline constexpr int kScrollLeftX = kHTrackX - kArrowButtonSize;
 inline constexpr int kScrollRightX = kHTrackX + kHTrackLength;
 inline constexpr int kZoomOutX = kFrameInset;
 inline constexpr int kZoomInX = 20;
-inline constexpr int kZoomEnd = kStatusX - 1;  // where the status field's ground starts
+inline constexpr int kZoomEnd = kStatusX - 1;  // where the status field's fill starts
 
 // Colours of the window's own parts.
 inline constexpr int kBackgroundColour = 14;  // window, menus, dialogs, empty area
