@@ -115,7 +115,7 @@ constexpr bool TablesFit() {
 static_assert(TablesFit());
 
 constexpr int kMenuWidth = 120;
-constexpr int kMenuTop = 35;
+constexpr int kMenuTop = kAreaY - 1;  // on the line under the menu bar
 constexpr int kLabelInset = 5;
 // A click counts for the first item whose label starts less than this
 // far above it.
@@ -123,7 +123,10 @@ constexpr int kItemReach = 16;
 
 bool IsSeparator(const MenuEntry& e) { return e.command == kSeparator; }
 
-int BoxHeight(const MenuTable& t) { return t.entries[t.count - 1].y - 20; }
+// The box ends this far below the top of its last label.
+constexpr int kBelowLastLabel = 15;
+
+int BoxHeight(const MenuTable& t) { return t.entries[t.count - 1].y + kBelowLastLabel - kMenuTop; }
 
 void LightTitle(State& s, MenuIndex menu, int colour) {
   const MenuTitle& t = kMenuTitles[menu];
@@ -137,11 +140,11 @@ void DrawPullDown(State& s, MenuIndex menu) {
   const int height = BoxHeight(t);
   SaveScreen(s, x, kMenuTop, kMenuWidth, height, kScreenSaveFile);
   Fill(s, x, kMenuTop, kMenuWidth, height, kBackgroundColour);
-  Outline(s, x, kMenuTop, kMenuWidth, height, 0);
+  Outline(s, x, kMenuTop, kMenuWidth, height, kInkColour);
   for (int i = 0; i < t.count; ++i) {
     const MenuEntry& e = t.entries[i];
     if (IsSeparator(e))
-      HLine(s, x, e.y, kMenuWidth, 0);
+      HLine(s, x, e.y, kMenuWidth, kInkColour);
     else
       DrawString(s, x + kLabelInset, e.y, e.label, s.menus.colour[menu][i]);
   }
@@ -157,7 +160,7 @@ void LightItem(State& s, MenuIndex menu, int entry) {
   const MenuEntry& e = kMenuTables[menu].entries[entry];
   const int x = kMenuTitles[menu].boxX;
   Fill(s, x + 1, e.y - 2, kMenuWidth - 2, kItemReach, kLitColour);
-  DrawString(s, x + kLabelInset, e.y, e.label, 0);
+  DrawString(s, x + kLabelInset, e.y, e.label, kInkColour);
 }
 
 void SetCommandColour(State& s, MenuCommand command, uint8_t colour) {

@@ -1,6 +1,7 @@
 #include "ui/draw.h"
 
 #include <cstring>
+#include <iterator>
 
 #include "data/startup.h"
 #include "ui/machine.h"
@@ -91,17 +92,24 @@ void Fill(State& s, int x, int y, int width, int height, int colour) {
   }
 }
 
+// A raised button's face and its bevel: lit from the top left.
+constexpr int kButtonFace = 8;
+constexpr int kButtonTop = 12;
+constexpr int kButtonLeft = 10;
+constexpr int kButtonBottom = 4;
+constexpr int kButtonRight = 6;
+
 void RaisedButton(State& s, int x, int y, int width, int height) {
-  Fill(s, x, y, width, height, 8);
-  HLine(s, x, y + 1, width, 12);
-  HLine(s, x, y + 2, width, 12);
-  HLine(s, x, y + height - 2, width, 4);
-  HLine(s, x, y + height - 3, width, 4);
-  VLine(s, x + 1, y + 2, height - 3, 10);
-  VLine(s, x + 2, y + 3, height - 5, 10);
-  VLine(s, x + width - 2, y + 2, height - 3, 6);
-  VLine(s, x + width - 3, y + 3, height - 5, 6);
-  Outline(s, x, y, width, height, 0);
+  Fill(s, x, y, width, height, kButtonFace);
+  HLine(s, x, y + 1, width, kButtonTop);
+  HLine(s, x, y + 2, width, kButtonTop);
+  HLine(s, x, y + height - 2, width, kButtonBottom);
+  HLine(s, x, y + height - 3, width, kButtonBottom);
+  VLine(s, x + 1, y + 2, height - 3, kButtonLeft);
+  VLine(s, x + 2, y + 3, height - 5, kButtonLeft);
+  VLine(s, x + width - 2, y + 2, height - 3, kButtonRight);
+  VLine(s, x + width - 3, y + 3, height - 5, kButtonRight);
+  Outline(s, x, y, width, height, kInkColour);
 }
 
 void DrawIcon(State& s, int x, int y, const Icon& icon) {
@@ -110,11 +118,12 @@ void DrawIcon(State& s, int x, int y, const Icon& icon) {
   const int sy = s.frame->y + y;
   for (int row = 0; row < static_cast<int>(icon.size()); ++row)
     for (int bit = 0; bit < 8; ++bit)
-      if (icon[row] & (0x80 >> bit)) PutPixel(planes, sx + bit, sy + row, 0);
+      if (icon[row] & (0x80 >> bit)) PutPixel(planes, sx + bit, sy + row, kInkColour);
 }
 
 void LoadPalette(State& s, const Palette& palette) {
-  for (int k = 0; k < 16; ++k) s.machine->SetPaletteEntry(k, palette[k].r, palette[k].g, palette[k].b);
+  for (int k = 0; k < static_cast<int>(std::size(palette)); ++k)
+    s.machine->SetPaletteEntry(k, palette[k].r, palette[k].g, palette[k].b);
 }
 
 void LoadStartupPalette(State& s) {
