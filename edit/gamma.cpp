@@ -75,8 +75,8 @@ void MoveKnob(State& s, int p) {
 
 // Everything inside the chrome.
 void DrawGammaDialog(State& s, GammaDialog& d) {
-  HLine(s, kLineX, kLineY, kLineLength, 0);
-  for (int x : kTickXs) VLine(s, x, kTickY, kTickLength, 0);
+  HLine(s, kLineX, kLineY, kLineLength, kInkColour);
+  for (int x : kTickXs) VLine(s, x, kTickY, kTickLength, kInkColour);
   for (const Button& b : kButtons) RaisedButton(s, b.x, b.y, b.width, b.height);
   DrawTextList(s, MakeTextList(kGammaTexts));
   DrawKnob(s, d.p);

@@ -52,7 +52,7 @@ struct NewDialog {
 };
 
 void DrawNewDialog(State& s) {
-  for (const Box& b : kOutlines) Outline(s, b.x, b.y, b.width, b.height, 0);
+  for (const Box& b : kOutlines) Outline(s, b.x, b.y, b.width, b.height, kInkColour);
   RaisedButton(s, kOkButton.x, kOkButton.y, kOkButton.width, kOkButton.height);
   RaisedButton(s, kCancelButton.x, kCancelButton.y, kCancelButton.width, kCancelButton.height);
   DrawTextList(s, MakeTextList(kNewTexts));

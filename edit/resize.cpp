@@ -114,9 +114,9 @@ struct ReductionDialog {
 void DrawCheckBox(State& s) {
   Fill(s, kCheckBox.x, kCheckBox.y, kCheckBox.width, kCheckClearHeight, kBackgroundColour);
   if (s.keepProportion)
-    DrawChar(s, kCheckBox.x, kCheckBox.y, kCheckedGlyph, 0);
+    DrawChar(s, kCheckBox.x, kCheckBox.y, kCheckedGlyph, kInkColour);
   else
-    Outline(s, kCheckBox.x, kCheckBox.y, kCheckBox.width, kCheckBox.height, 0);
+    Outline(s, kCheckBox.x, kCheckBox.y, kCheckBox.width, kCheckBox.height, kInkColour);
 }
 
 void DrawReduction(State& s, ReductionDialog& d) {
@@ -253,7 +253,7 @@ struct SourceRows {
 
 void DrawSizePanel(State& s, uint16_t imageWidth, uint16_t imageHeight, uint16_t newWidth,
                    uint16_t newHeight) {
-  for (const Box& b : kPanelFrames) Outline(s, b.x, b.y, b.width, b.height, 0);
+  for (const Box& b : kPanelFrames) Outline(s, b.x, b.y, b.width, b.height, kInkColour);
   for (const Box& g : kTitleGaps) HLine(s, g.x, g.y, g.width, kBackgroundColour);
   RaisedButton(s, kOkButton.x, kOkButton.y, kOkButton.width, kOkButton.height);
   RaisedButton(s, kCancelButton.x, kCancelButton.y, kCancelButton.width, kCancelButton.height);
@@ -333,10 +333,10 @@ struct CanvasDialog {
 
 void DrawGrid(State& s, Anchor anchor) {
   Fill(s, kGridX, kGridY, kGridSide, kGridSide, kBackgroundColour);
-  Outline(s, kGridX, kGridY, kGridSide + 1, kGridSide + 1, 0);
+  Outline(s, kGridX, kGridY, kGridSide + 1, kGridSide + 1, kInkColour);
   for (int k = 1; k < 3; ++k) {
-    HLine(s, kGridX, kGridY + k * kCell, kGridSide, 0);
-    VLine(s, kGridX + k * kCell, kGridY, kGridSide, 0);
+    HLine(s, kGridX, kGridY + k * kCell, kGridSide, kInkColour);
+    VLine(s, kGridX + k * kCell, kGridY, kGridSide, kInkColour);
   }
   Fill(s, kGridX + 1 + kCell * anchor.horizontal, kGridY + 1 + kCell * anchor.vertical, kCell - 1,
        kCell - 1, kChosenColour);

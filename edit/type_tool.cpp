@@ -69,11 +69,11 @@ uint16_t TypedLength(const State& s) {
 void DrawTypedText(State& s) {
   char shown[State::kMaxTextLength + 1] = {};
   for (int i = 0; i < s.text.length; ++i) shown[i] = s.image.chosenFileName[i];
-  DrawString(s, kTextX, kTextY, shown, 0);
+  DrawString(s, kTextX, kTextY, shown, kInkColour);
 }
 
 void DrawTypeTool(State& s, TypeToolDialog&) {
-  for (const Box& b : kOutlines) Outline(s, b.x, b.y, b.width, b.height, 0);
+  for (const Box& b : kOutlines) Outline(s, b.x, b.y, b.width, b.height, kInkColour);
   for (const Slider* slider : kSliders) DrawSlider(s, *slider);
   RaisedButton(s, kOkButton.x, kOkButton.y, kOkButton.width, kOkButton.height);
   RaisedButton(s, kCancelButton.x, kCancelButton.y, kCancelButton.width, kCancelButton.height);

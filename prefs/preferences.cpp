@@ -106,11 +106,11 @@ void DrawRadios(State& s, const PrefsDialog& d) {
 void DrawPrefsDialog(State& s, PrefsDialog& d) {
   for (const Line& l : kGroupLines) {
     if (l.vertical)
-      VLine(s, l.x, l.y, l.length, 0);
+      VLine(s, l.x, l.y, l.length, kInkColour);
     else
-      HLine(s, l.x, l.y, l.length, 0);
+      HLine(s, l.x, l.y, l.length, kInkColour);
   }
-  Outline(s, kTimeOutline.x, kTimeOutline.y, kTimeOutline.width, kTimeOutline.height, 0);
+  Outline(s, kTimeOutline.x, kTimeOutline.y, kTimeOutline.width, kTimeOutline.height, kInkColour);
   RaisedButton(s, kOkButton.x, kOkButton.y, kOkButton.width, kOkButton.height);
   RaisedButton(s, kCancelButton.x, kCancelButton.y, kCancelButton.width, kCancelButton.height);
   DrawRadios(s, d);

@@ -74,8 +74,8 @@ void DrawCopies(State& s) {
   const int copies = s.print.copies;
   Fill(s, kTensX, kDigitsY, kDigitsWidth, kDigitsHeight, kBackgroundColour);
   const int tens = copies / 10 % 10;
-  DrawChar(s, kTensX, kDigitsY, tens == 0 ? ' ' : static_cast<uint8_t>('0' + tens), 0);
-  DrawChar(s, kUnitsX, kDigitsY, static_cast<uint8_t>('0' + copies % 10), 0);
+  DrawChar(s, kTensX, kDigitsY, tens == 0 ? ' ' : static_cast<uint8_t>('0' + tens), kInkColour);
+  DrawChar(s, kUnitsX, kDigitsY, static_cast<uint8_t>('0' + copies % 10), kInkColour);
 }
 
 void DrawKnob(State& s) {
@@ -85,14 +85,14 @@ void DrawKnob(State& s) {
 
 // Everything inside the chrome, with the values as they stand.
 void DrawColorPrint(State& s, ColorPrintDialog&) {
-  for (const Box& b : kOutlines) Outline(s, b.x, b.y, b.width, b.height, 0);
+  for (const Box& b : kOutlines) Outline(s, b.x, b.y, b.width, b.height, kInkColour);
   for (const Box& b : kButtons) RaisedButton(s, b.x, b.y, b.width, b.height);
   DrawIcon(s, kRadioX, kAllY, kRingWithDotIcon);
   DrawIcon(s, kRadioX, kSelectionY, kEmptyRingIcon);
-  DrawChar(s, kArrowX, kUpArrowY, '{', 0);
-  DrawChar(s, kArrowX, kDownArrowY, '|', 0);
-  HLine(s, kLineX, kLineY, kLineLength, 0);
-  for (int x : kTickXs) VLine(s, x, kTickY, kTickLength, 0);
+  DrawChar(s, kArrowX, kUpArrowY, '{', kInkColour);
+  DrawChar(s, kArrowX, kDownArrowY, '|', kInkColour);
+  HLine(s, kLineX, kLineY, kLineLength, kInkColour);
+  for (int x : kTickXs) VLine(s, x, kTickY, kTickLength, kInkColour);
   DrawTextList(s, MakeTextList(kTexts));
   DrawCopies(s);
   DrawKnob(s);

@@ -101,7 +101,7 @@ void DrawPreview(State& s) {
 }
 
 void DrawPageSetup(State& s) {
-  for (const Box& b : kOutlines) Outline(s, b.x, b.y, b.width, b.height, 0);
+  for (const Box& b : kOutlines) Outline(s, b.x, b.y, b.width, b.height, kInkColour);
   RaisedButton(s, kOkButton.x, kOkButton.y, kOkButton.width, kOkButton.height);
   DrawTextList(s, MakeTextList(kTexts));
   DrawDirection(s);

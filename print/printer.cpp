@@ -66,10 +66,10 @@ void SendZeros(Job& job, long count) {
 
 void DrawPrintingBox(State& s) {
   Fill(s, kBoxX, kBoxY, kBoxWidth, kBoxHeight, kBoxColour);
-  Outline(s, kBoxX, kBoxY, kBoxWidth, kBoxHeight, 0);
-  Outline(s, kBoxX + 1, kBoxY + 1, kBoxWidth - 2, kBoxHeight - 2, 0);
-  Outline(s, kBoxX + 4, kBoxY + 4, kBoxWidth - 8, kBoxHeight - 8, 0);
-  DrawString(s, kTextX, kTextY, kNowPrinting, 0);
+  Outline(s, kBoxX, kBoxY, kBoxWidth, kBoxHeight, kInkColour);
+  Outline(s, kBoxX + 1, kBoxY + 1, kBoxWidth - 2, kBoxHeight - 2, kInkColour);
+  Outline(s, kBoxX + 4, kBoxY + 4, kBoxWidth - 8, kBoxHeight - 8, kInkColour);
+  DrawString(s, kTextX, kTextY, kNowPrinting, kInkColour);
 }
 
 void StepAnimation(Job& job) {

@@ -1,3 +1,5 @@
+#include <initializer_list>
+
 #include "shell/entry.h"
 #include "ui/dialog.h"
 #include "ui/draw.h"
@@ -9,6 +11,10 @@ namespace {
 
 constexpr int kQuitWidth = 260;
 constexpr int kQuitHeight = 105;
+constexpr int kQuitColour = 13;
+// Where the box opens, relative to the main window.
+constexpr int kQuitLeft = 100;
+constexpr int kQuitTop = 60;
 
 constexpr HitRect kQuitHits[] = {
     {50, 70, 110, 90, nullptr},   // OK
@@ -23,19 +29,18 @@ constexpr TextItem kQuitTexts[] = {
 };
 
 void DrawQuitBox(State& s) {
-  Fill(s, 0, 0, kQuitWidth, kQuitHeight, 13);
-  Outline(s, 0, 0, kQuitWidth, kQuitHeight, 0);
-  Outline(s, 1, 1, kQuitWidth - 2, kQuitHeight - 2, 0);
-  Outline(s, 3, 3, kQuitWidth - 6, kQuitHeight - 6, 0);
-  RaisedButton(s, 50, 70, 60, 20);
-  RaisedButton(s, 150, 70, 60, 20);
+  Fill(s, 0, 0, kQuitWidth, kQuitHeight, kQuitColour);
+  for (const int in : {0, 1, 3})
+    Outline(s, in, in, kQuitWidth - 2 * in, kQuitHeight - 2 * in, kInkColour);
+  // The buttons are their rectangles.
+  for (const HitRect& r : kQuitHits) RaisedButton(s, r.x1, r.y1, r.x2 - r.x1, r.y2 - r.y1);
   DrawTextList(s, MakeTextList(kQuitTexts));
 }
 
 }  // namespace
 
 bool QuitConfirmation(State& s) {
-  OpenDialogFrame(s, s.mainFrame.x + 100, s.mainFrame.y + 60, kQuitWidth, kQuitHeight);
+  OpenDialogFrame(s, s.mainFrame.x + kQuitLeft, s.mainFrame.y + kQuitTop, kQuitWidth, kQuitHeight);
   SaveScreen(s, 0, 0, kQuitWidth, kQuitHeight, kScreenSaveFile);
   DrawQuitBox(s);
   ModalResult hit;

@@ -25,7 +25,7 @@ void Clear(EntryBuffer& b) {
 void ShowEntry(State& s, int x, int y, const EntryBuffer& b) {
   Fill(s, x - 8 * (kNumberDigits - 1), y, kNumberFieldWidth, kEntryHeight, kBackgroundColour);
   const int shown = b.count == 0 ? 1 : b.count;
-  DrawString(s, x - 8 * (shown - 1), y, b.digits, 0);
+  DrawString(s, x - 8 * (shown - 1), y, b.digits, kInkColour);
 }
 
 uint16_t Value(const EntryBuffer& b) {
@@ -68,7 +68,7 @@ void NumberText(uint16_t value, char (&text)[kNumberDigits + 1]) {
 void DrawNumber(State& s, int x, int y, uint16_t value) {
   char text[kNumberDigits + 1];
   NumberText(value, text);
-  DrawString(s, x, y, text, 0);
+  DrawString(s, x, y, text, kInkColour);
 }
 
 void RedrawNumber(State& s, int x, int y, uint16_t value, int clearHeight) {

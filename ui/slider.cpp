@@ -14,7 +14,7 @@ constexpr int kMaxValue = 255;
 void DrawNumber(State& s, const Slider& slider, int value) {
   char text[4];
   SliderText(value, text);
-  DrawString(s, slider.x + kNumberOffset, slider.y + 2, text, 0);
+  DrawString(s, slider.x + kNumberOffset, slider.y + 2, text, kInkColour);
 }
 
 void ClearNumber(State& s, const Slider& slider) {
@@ -50,7 +50,7 @@ void DrawKnob(State& s, int x, int y, int value) { RaisedButton(s, x + value / 4
 
 void DrawSlider(State& s, const Slider& slider) {
   const int x = slider.x, y = slider.y;
-  Outline(s, x, y, kSliderWidth, kSliderHeight, 0);
+  Outline(s, x, y, kSliderWidth, kSliderHeight, kInkColour);
   RaisedButton(s, x, y, 16, 16);
   DrawIcon(s, x + 4, y + 5, kLeftArrowIcon);
   RaisedButton(s, x + 95, y, 16, 16);

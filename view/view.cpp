@@ -196,7 +196,7 @@ bool PointerOnThumb(int pointer, int trackStart, int thumb) {
 void DrawStatus(State& s) {
   MainFrameScope main(s);
   Fill(s, kStatusX, kStatusY, kStatusWidth, kStatusHeight, kStatusColour);
-  DrawString(s, kLabelX, kLabelY, kZoomTable[ZoomIndex(s.view.zoom)].label, 0);
+  DrawString(s, kLabelX, kLabelY, kZoomTable[ZoomIndex(s.view.zoom)].label, kInkColour);
 }
 
 void FullRedraw(State& s) {
