@@ -77,18 +77,11 @@ DialogStep ChooseOk(State&, D& d, Point) {
 
 template <typename D>
 constexpr DialogHit<D> CancelHit() {
-  return {kCancelButton.x, kCancelButton.y, kCancelButton.x + kCancelButton.width,
-          kCancelButton.y + kCancelButton.height, EndDialog<D>};
+  return BoxHit<D>(kCancelButton, EndDialog<D>);
 }
 template <typename D>
 constexpr DialogHit<D> OkHit() {
-  return {kOkButton.x, kOkButton.y, kOkButton.x + kOkButton.width,
-          kOkButton.y + kOkButton.height, ChooseOk<D>};
-}
-template <typename D>
-constexpr DialogHit<D> FieldHit(const Box& box, DialogStep (*action)(State&, D&, Point)) {
-  return {box.x, box.y, static_cast<int16_t>(box.x + box.width),
-          static_cast<int16_t>(box.y + box.height), action};
+  return BoxHit<D>(kOkButton, ChooseOk<D>);
 }
 
 // ---- Reduction: the dialog --------------------------------------------------
@@ -169,9 +162,9 @@ constexpr DialogHit<ReductionDialog> kReductionHits[] = {
     CloseBoxHit<ReductionDialog>(EndDialog<ReductionDialog>),
     CancelHit<ReductionDialog>(),
     OkHit<ReductionDialog>(),
-    FieldHit<ReductionDialog>(kPanelFrames[2], TypeReductionWidth),
-    FieldHit<ReductionDialog>(kPanelFrames[3], TypeReductionHeight),
-    FieldHit<ReductionDialog>(kCheckBox, SwitchProportion),
+    BoxHit<ReductionDialog>(kPanelFrames[2], TypeReductionWidth),
+    BoxHit<ReductionDialog>(kPanelFrames[3], TypeReductionHeight),
+    BoxHit<ReductionDialog>(kCheckBox, SwitchProportion),
     TitleBarHit<ReductionDialog, DrawReduction>(kReductionPlace.width),
 };
 static_assert(HitsInside(kReductionHits, kReductionPlace.width, kReductionPlace.height));
@@ -376,8 +369,8 @@ constexpr DialogHit<CanvasDialog> kCanvasHits[] = {
     CloseBoxHit<CanvasDialog>(EndDialog<CanvasDialog>),
     CancelHit<CanvasDialog>(),
     OkHit<CanvasDialog>(),
-    FieldHit<CanvasDialog>(kPanelFrames[2], TypeCanvasWidth),
-    FieldHit<CanvasDialog>(kPanelFrames[3], TypeCanvasHeight),
+    BoxHit<CanvasDialog>(kPanelFrames[2], TypeCanvasWidth),
+    BoxHit<CanvasDialog>(kPanelFrames[3], TypeCanvasHeight),
     CellHit(0, 0),
     CellHit(0, 1),
     CellHit(0, 2),

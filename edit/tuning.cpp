@@ -39,6 +39,8 @@ struct TuningDialog {};
 
 constexpr DialogPlace kPlace{100, 60, 278, 204};
 static_assert(FitsScreen(kPlace));
+constexpr Box kOkButton{40, 164, 80, 20};
+constexpr Box kCancelButton{158, 164, 80, 20};
 
 uint8_t& Brightness(State& s) { return s.tuning.brightness; }
 uint8_t& Contrast(State& s) { return s.tuning.contrast; }
@@ -59,8 +61,7 @@ constexpr TextItem kTexts[] = {
 
 void DrawTuning(State& s, TuningDialog&) {
   for (const Slider* slider : kSliders) DrawSlider(s, *slider);
-  RaisedButton(s, 40, 164, 80, 20);
-  RaisedButton(s, 158, 164, 80, 20);
+  for (const Box& b : {kOkButton, kCancelButton}) RaisedButton(s, b.x, b.y, b.width, b.height);
   DrawTextList(s, MakeTextList(kTexts));
 }
 
@@ -74,8 +75,8 @@ DialogStep Ok(State& s, TuningDialog&, Point) {
 
 constexpr DialogHit<TuningDialog> kHits[] = {
     CloseBoxHit<TuningDialog>(EndDialog<TuningDialog>),
-    {158, 164, 238, 184, EndDialog<TuningDialog>},
-    {40, 164, 120, 184, Ok},
+    BoxHit<TuningDialog>(kCancelButton, EndDialog<TuningDialog>),
+    BoxHit<TuningDialog>(kOkButton, Ok),
     StepDownHit<TuningDialog, kBrightness>(),
     DragHit<TuningDialog, kBrightness>(),
     StepUpHit<TuningDialog, kBrightness>(),

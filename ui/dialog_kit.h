@@ -108,6 +108,13 @@ DialogStep MoveDialog(State& s, D& d, Point) {
   return DialogStep::kGoesOn;
 }
 
+// A drawn rectangle (a button, a field) as its click rectangle.
+template <typename D>
+constexpr DialogHit<D> BoxHit(const Box& box, DialogStep (*action)(State&, D&, Point)) {
+  return {box.x, box.y, static_cast<int16_t>(box.x + box.width),
+          static_cast<int16_t>(box.y + box.height), action};
+}
+
 // The close box, 3, 3 to 20, 20.
 template <typename D>
 constexpr DialogHit<D> CloseBoxHit(DialogStep (*action)(State&, D&, Point)) {
