@@ -27,11 +27,12 @@ constexpr Box kMessageButton = {130, 155, 60, 20};
 constexpr TextItem kMessageOk = {152, 160, kInkColour, "OK"};
 static_assert(KeptWhole(kMessageArea.width, kMessageArea.height));
 
-// Window edges a dragged dialog keeps to, in screen pixels.
-constexpr int kMoveLeft = 8;
-constexpr int kMoveRight = 631;
-constexpr int kMoveTop = 4;
-constexpr int kMoveBottom = 396;
+// Window edges a dragged dialog keeps to, in screen pixels: the inside of
+// the main window's frame.
+constexpr int kMoveLeft = kMainX + kFrameInset;
+constexpr int kMoveRight = kMainX + kInsideRight;
+constexpr int kMoveTop = kFrameInset;
+constexpr int kMoveBottom = kInsideBottom;
 
 int Clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
