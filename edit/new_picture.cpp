@@ -73,18 +73,13 @@ DialogStep ChooseOk(State&, NewDialog& d, Point) {
   return DialogStep::kEnds;
 }
 
-constexpr DialogHit<NewDialog> HitOf(const Box& b, DialogStep (*action)(State&, NewDialog&, Point)) {
-  return {b.x, b.y, static_cast<int16_t>(b.x + b.width), static_cast<int16_t>(b.y + b.height),
-          action};
-}
-
 // No title bar entry: the dialog stays where it opens.
 constexpr DialogHit<NewDialog> kNewHits[] = {
     CloseBoxHit<NewDialog>(EndDialog<NewDialog>),
-    HitOf(kCancelButton, EndDialog<NewDialog>),
-    HitOf(kOkButton, ChooseOk),
-    HitOf(kOutlines[0], TypeWidth),
-    HitOf(kOutlines[1], TypeHeight),
+    BoxHit<NewDialog>(kCancelButton, EndDialog<NewDialog>),
+    BoxHit<NewDialog>(kOkButton, ChooseOk),
+    BoxHit<NewDialog>(kOutlines[0], TypeWidth),
+    BoxHit<NewDialog>(kOutlines[1], TypeHeight),
 };
 static_assert(HitsInside(kNewHits, kNewPlace.width, kNewPlace.height));
 
