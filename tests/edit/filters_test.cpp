@@ -33,6 +33,7 @@ class FiltersTest : public test::edit::EditFixture {
 };
 
 TEST_F(FiltersTest, BlurSmoothsLuminanceOnly) {
+  // clang-format off
   Run(Blur, {
       {"centre 200 among 100: (800 + 800 + 400 + 8) / 16",
        3, 3,
@@ -86,6 +87,7 @@ TEST_F(FiltersTest, BlurSmoothsLuminanceOnly) {
         46, 75, 98, 87, 143,
         5, 78, 65, 81, 255}},
   });
+  // clang-format on
 }
 
 TEST_F(FiltersTest, SharpenPushesAwayFromThePixelsTwoStepsOff) {
@@ -94,6 +96,7 @@ TEST_F(FiltersTest, SharpenPushesAwayFromThePixelsTwoStepsOff) {
     ys[12] = centre;
     return ys;
   };
+  // clang-format off
   Run(Sharpen, {
       {"difference 30 gives 12 a tap", 5, 5, centred(130), centred(178)},
       {"difference 10 gives nothing", 5, 5, centred(110), centred(110)},
@@ -130,6 +133,7 @@ TEST_F(FiltersTest, SharpenPushesAwayFromThePixelsTwoStepsOff) {
         100, 100, 100, 100, 100, 100, 100, 100, 100,
         100, 100, 100, 100, 100, 100, 100, 100, 100}},
   });
+  // clang-format on
 }
 
 // Y values with large steps everywhere, so most inside pixels change.

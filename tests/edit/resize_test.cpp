@@ -484,6 +484,7 @@ TEST_F(CanvasDialogTest, TheCellClickedIsTheAnchor) {
     int v, h;  // -1: no cell clicked
     int dx, dy;
   };
+  // clang-format off
   constexpr Case cases[] = {
       {"middle as it opens", -1, -1, -1, 1},
       {"top left", 0, 0, 0, 0},
@@ -491,6 +492,7 @@ TEST_F(CanvasDialogTest, TheCellClickedIsTheAnchor) {
       {"top right", 0, 2, -3, 0},
       {"middle left", 1, 0, 0, 1},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const Bytes picture = Rows(5, 6, 33);

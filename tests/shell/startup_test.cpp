@@ -80,6 +80,7 @@ TEST(CommandLine, OptionChoosesTheStartupPalette) {
     std::vector<std::string> args;
     bool alternative;
   };
+  // clang-format off
   const Case cases[] = {
       {{"A:/N"}, true},
       {{"A:", "/N"}, true},
@@ -87,6 +88,7 @@ TEST(CommandLine, OptionChoosesTheStartupPalette) {
       {{"A:/n"}, false},  // upper case only
       {{"A:"}, false},
   };
+  // clang-format on
   for (const Case& c : cases) {
     Drives d;
     const std::string shot = d.root.path() + "/start.png";

@@ -111,6 +111,7 @@ struct PlaneCase {
   bool b, r, g, i;
 };
 
+// clang-format off
 constexpr PlaneCase kPlaneBits[] = {
     {5, 10, true, false, true, false},
     {10, 5, false, true, false, true},
@@ -119,6 +120,7 @@ constexpr PlaneCase kPlaneBits[] = {
     {4, 11, false, false, true, false},
     {8, 7, false, false, false, true},
 };
+// clang-format on
 
 TEST_F(PlaneDraw, EachPlaneTakesItsBitOfTheColour) {
   for (const PlaneCase& c : kPlaneBits) {

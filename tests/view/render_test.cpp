@@ -167,6 +167,7 @@ struct NarrowCase {
   uint16_t originColumn;
   int firstOutside;
 };
+// clang-format off
 constexpr NarrowCase kNarrowCases[] = {
     {12, 100, 0, 100},
     {24, 101, 0, 51},  // fetches 0, 2, ... 100: 51 of them
@@ -174,6 +175,7 @@ constexpr NarrowCase kNarrowCases[] = {
     {48, 999, 500, 125},
     {12, 608, 0, 608},  // as wide as the view: no outside column
 };
+// clang-format on
 
 TEST_F(RenderTest, ColumnsRightOfTheImageShowTheOutsideColour) {
   for (const NarrowCase& c : kNarrowCases) {

@@ -146,6 +146,7 @@ TEST(TextPlacement, WindowToImage) {
     int x, y;
     int column, row;
   };
+  // clang-format off
   constexpr Case cases[] = {
       {12, 0, 0, 100, 200, 96, 164},   // where placing starts
       {12, 7, 9, 4, 36, 7, 9},
@@ -157,6 +158,7 @@ TEST(TextPlacement, WindowToImage) {
       {12, 10, 30, 0, 0, 6, 0},        // -4 + 10; -36 + 30 becomes 0
       {3, 10, 0, 0, 30, 9, 0},         // -12 / 12 = -1; -18 / 12 truncates to -1
   };
+  // clang-format on
   for (const Case& c : cases) {
     Placing p;
     p.View(c.zoom, c.originColumn, c.originRow);

@@ -284,6 +284,7 @@ TEST(Tracks, PressOnTheThumbRecomputesTheOrigin) {
   // 900 x 800 at "1:1": highest column 292, highest row 455. After one
   // arrow press the thumbs stand at 345 * 48 / 292 = 56 and
   // 298 * 48 / 455 = 31.
+  // clang-format off
   constexpr Case cases[] = {
       {false, 48, 5, 0, 47, 55},  // 292 * 56 / 346, then 344 * 47 / 292
       {true, 48, 5, 0, 47, 30},
@@ -298,6 +299,7 @@ TEST(Tracks, PressOnTheThumbRecomputesTheOrigin) {
       {false, 48, -1, 50, 48, 56},
       {true, 48, 16, 0, 48, 31},
   };
+  // clang-format on
   for (const Case& c : cases) {
     const std::string what = std::string(c.vertical ? "vertical" : "horizontal") + " at " +
                              std::to_string(c.pressAt) + " drag " + std::to_string(c.drag);
