@@ -47,6 +47,7 @@ constexpr Box kOutlines[] = {
 constexpr Box kOkButton{60, 154, 100, 20};
 constexpr Box kCancelButton{212, 154, 100, 20};
 
+// clang-format off
 constexpr TextItem kTexts[] = {
     {60, 34, 0, "Text"},       {20, 64, 0, "Font"},   {76, 64, 0, "Fixedsys"},
     {20, 94, 0, "Style"},      {76, 94, 0, "Plane"},  {20, 124, 0, "Size"},
@@ -54,6 +55,7 @@ constexpr TextItem kTexts[] = {
     {180, 120, 0, "B="},       {296, 34, kSwatchEntry, "ABCabc"},
     {100, 160, 0, "OK"},       {240, 160, 0, "Cancel"}, {140, 6, 0, "Type Tool"},
 };
+// clang-format on
 
 // Where the field shows the typed text.
 constexpr int kTextX = 103;

@@ -385,6 +385,7 @@ struct LaneCells {
 [[gnu::always_inline]] inline Lanes References(const ColourState& c, const int16_t refs[][4],
                                                __m128i cells, uint8_t* colours) {
   const LaneCells l(cells);
+  // clang-format off
   const __m128i r[kLanes] = {Entry(c, refs, l.At<0>(), colours[0]),
                              Entry(c, refs, l.At<1>(), colours[1]),
                              Entry(c, refs, l.At<2>(), colours[2]),
@@ -393,6 +394,7 @@ struct LaneCells {
                              Entry(c, refs, l.At<5>(), colours[5]),
                              Entry(c, refs, l.At<6>(), colours[6]),
                              Entry(c, refs, l.At<7>(), colours[7])};
+  // clang-format on
   const __m128i a01 = _mm_unpacklo_epi16(r[0], r[1]);
   const __m128i a23 = _mm_unpacklo_epi16(r[2], r[3]);
   const __m128i a45 = _mm_unpacklo_epi16(r[4], r[5]);

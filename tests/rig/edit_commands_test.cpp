@@ -10,6 +10,7 @@ namespace {
 using enum MenuCommand;
 using rig::Trouble;
 
+// clang-format off
 constexpr rig::Case kEditCases[] = {
     {.name = "MirrorWorkDriveFull", .trouble = Trouble::kWorkFull, .room = 24 * 1024,
      .command = kMirror, .message = &kWorkDriveFull},
@@ -22,6 +23,7 @@ constexpr rig::Case kEditCases[] = {
     {.name = "SharpenWorkDriveFullToTheLastByte", .trouble = Trouble::kWorkFull, .room = 0,
      .command = kSharpen, .message = &kWorkDriveFull},
 };
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Edits, RigCase, testing::ValuesIn(kEditCases), rig::CaseName);
 

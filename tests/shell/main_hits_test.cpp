@@ -17,6 +17,7 @@ TEST(MainHitList, EdgesAndOrder) {
   struct Case {
     int x, y, index;
   };
+  // clang-format off
   constexpr Case cases[] = {
       {3, 3, kHitCloseBox},        {19, 19, kHitCloseBox},      {20, 19, 255},      {20, 20, kHitFileMenu},
       {10, 20, kHitFileMenu},      {41, 34, kHitFileMenu},      {42, 25, 255},
@@ -29,6 +30,7 @@ TEST(MainHitList, EdgesAndOrder) {
       {595, 396, kHitHorizontalTrack}, {596, 381, kHitScrollRight}, {611, 396, kHitScrollRight},
       {4, 380, 255},               {300, 10, 255},
   };
+  // clang-format on
   for (const Case& c : cases)
     EXPECT_EQ(FirstHit(kMainHitList, c.x, c.y), c.index) << c.x << ", " << c.y;
 }

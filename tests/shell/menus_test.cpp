@@ -92,12 +92,14 @@ struct Bench {
 };
 
 void RunTitle(State& s, MenuIndex menu) {
+  // clang-format off
   switch (menu) {
     case kFileMenu: FileMenu(s); break;
     case kEditMenu: EditMenu(s); break;
     case kImageMenu: ImageMenu(s); break;
     case kFilterMenu: FilterMenu(s); break;
   }
+  // clang-format on
 }
 
 // Entry index of an item's label, or -1.
@@ -311,6 +313,7 @@ TEST(MenuTables, EntriesInTheirTabledPlaces) {
     const char* label;  // null: a separator
     int y;
   };
+  // clang-format off
   constexpr Case entries[] = {
       {kFileMenu, "New", 40},          {kFileMenu, "Open", 56},      {kFileMenu, nullptr, 72},
       {kFileMenu, "Close", 78},        {kFileMenu, "Save", 94},      {kFileMenu, "Save as", 110},
@@ -328,6 +331,7 @@ TEST(MenuTables, EntriesInTheirTabledPlaces) {
       {kImageMenu, "Tuning", 132},     {kImageMenu, "Histogram", 148},
       {kFilterMenu, "Blur", 40},       {kFilterMenu, "Sharpen", 56},
   };
+  // clang-format on
   int next[4] = {};
   for (const Case& c : entries) {
     const MenuTable& t = kMenuTables[c.menu];

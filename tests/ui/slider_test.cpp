@@ -131,6 +131,7 @@ TEST_F(SliderTest, DrawnSliderHasItsTabledParts) {
   struct Case {
     int x, y, colour;
   };
+  // clang-format off
   constexpr Case cases[] = {
       // outline
       {kX, kY, 0}, {kX + 110, kY + 15, 0}, {kX + 50, kY, 0}, {kX + 50, kY + 15, 0},
@@ -141,6 +142,7 @@ TEST_F(SliderTest, DrawnSliderHasItsTabledParts) {
       {kX + 40, kY + 1, 12}, {kX + 94, kY + 14, 12}, {kX + 16, kY + 8, 0}, {kX + 31, kY + 8, 0},
       {kX + 24, kY + 8, 8},
   };
+  // clang-format on
   for (const Case& c : cases)
     EXPECT_EQ(m.Pixel(kFrameX + c.x, kFrameY + c.y), c.colour) << "slider pixel " << c.x - kX << ", " << c.y - kY;
   EXPECT_EQ(g_log.calls, 0);

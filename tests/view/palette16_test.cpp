@@ -354,8 +354,10 @@ TEST(MapRows, GivesWhatMapPixelGivesRowAfterRow) {
   struct Case {
     int rows, pixels;
   };
+  // clang-format off
   constexpr Case cases[] = {{1, 5},  {3, 0},   {3, 1},  {7, 37}, {8, 8}, {8, kErrorRowLength},
                             {9, 20}, {15, 3},  {16, 0}, {16, 17}, {16, kErrorRowLength}};
+  // clang-format on
   struct Way {
     const char* name;
     bool (*map)(ColourState&, DiffusionBatch&);

@@ -178,6 +178,7 @@ TEST(TextPlacement, DrawingInvertsTheVisiblePixelsInTheIPlaneAlone) {
     uint8_t bits;
     Points inverted;  // screen points
   };
+  // clang-format off
   const Case cases[] = {
       {"1:1", 12, 0, 0, 10, 5, 0, 0xC0, {{18, 41}, {19, 41}}},
       {"4:1, dots 4 apart", 3, 0, 0, 10, 5, 0, 0xC0, {{48, 56}, {52, 56}}},
@@ -191,6 +192,7 @@ TEST(TextPlacement, DrawingInvertsTheVisiblePixelsInTheIPlaneAlone) {
       {"below the area", 12, 0, 0, 0, 344, 1, 0x80, {}},
       {"glyph row 15 floats too", 12, 0, 0, 20, 30, 15, 0x01, {{35, 81}}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Placing p;

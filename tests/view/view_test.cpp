@@ -117,12 +117,14 @@ Planes ReferenceRedraw(int width, int height, int zoom, int column, int row, int
 
 enum Arrow { kLeft, kRight, kUp, kDown };
 void Press(State& s, Arrow a) {
+  // clang-format off
   switch (a) {
     case kLeft: ScrollLeft(s); break;
     case kRight: ScrollRight(s); break;
     case kUp: ScrollUp(s); break;
     case kDown: ScrollDown(s); break;
   }
+  // clang-format on
 }
 const char* Name(Arrow a) {
   constexpr const char* names[] = {"left", "right", "up", "down"};
@@ -171,12 +173,14 @@ TEST(Arrows, MoveThePlanesAndRenderTheStrip) {
           int fromRow = row, fromByte = byte;
           bool strip = false;
           if (inArea) {
+            // clang-format off
             switch (c.arrow) {
               case kRight: strip = byte >= 71; fromByte = byte + 6; break;
               case kLeft: strip = byte <= 6; fromByte = byte - 6; break;
               case kDown: strip = row >= 333; fromRow = row + 48; break;
               case kUp: strip = row <= 83; fromRow = row - 48; break;
             }
+            // clang-format on
           }
           // The bar of the arrow's own axis gets its thumb again.
           const bool bar = horizontal ? (row >= 381 && row <= 396)
