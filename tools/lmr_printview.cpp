@@ -144,6 +144,32 @@ std::string DefaultPrefix(const std::string& job) {
   return job.substr(0, dot);
 }
 
+// Writes the copy at `at` as PREFIX-N.png and moves `at` past it; false,
+// told on standard error, when it is no copy or cannot be written.
+bool WriteCopy(const char* path, const Bytes& job, const std::string& prefix, const Inverse& inv,
+               int copy, size_t& at) {
+  Raster r;
+  if (!ReadHeader(job, at, r)) {
+    std::fprintf(stderr, "lmr_printview: %s: no print header at byte %zu (copy %d)\n", path, at,
+                 copy);
+    return false;
+  }
+  const size_t size = r.headerSize + 3 * static_cast<size_t>(r.width) * r.height;
+  if (job.size() - at < size) {
+    std::fprintf(stderr, "lmr_printview: %s: the job ends inside copy %d\n", path, copy);
+    return false;
+  }
+  const std::string out = prefix + "-" + std::to_string(copy) + ".png";
+  if (!WriteRgbPng(out, Picture(job, at + r.headerSize, r, inv), r.width, r.height)) {
+    std::fprintf(stderr, "lmr_printview: cannot write %s\n", out.c_str());
+    return false;
+  }
+  std::printf("%s: %s, %d x %d\n", out.c_str(), r.width > r.height ? "landscape" : "portrait",
+              r.width, r.height);
+  at += size;
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -161,28 +187,8 @@ int main(int argc, char** argv) {
   }
   const Inverse inv = InvertInkTables();
   int copy = 0;
-  for (size_t at = 0; at < job.size();) {
-    ++copy;
-    Raster r;
-    if (!ReadHeader(job, at, r)) {
-      std::fprintf(stderr, "lmr_printview: %s: no print header at byte %zu (copy %d)\n", path, at,
-                   copy);
-      return 1;
-    }
-    const size_t size = r.headerSize + 3 * static_cast<size_t>(r.width) * r.height;
-    if (job.size() - at < size) {
-      std::fprintf(stderr, "lmr_printview: %s: the job ends inside copy %d\n", path, copy);
-      return 1;
-    }
-    const std::string out = prefix + "-" + std::to_string(copy) + ".png";
-    if (!WriteRgbPng(out, Picture(job, at + r.headerSize, r, inv), r.width, r.height)) {
-      std::fprintf(stderr, "lmr_printview: cannot write %s\n", out.c_str());
-      return 1;
-    }
-    std::printf("%s: %s, %d x %d\n", out.c_str(),
-                r.width > r.height ? "landscape" : "portrait", r.width, r.height);
-    at += size;
-  }
+  for (size_t at = 0; at < job.size();)
+    if (!WriteCopy(path, job, prefix, inv, ++copy, at)) return 1;
   if (copy == 0) {
     std::fprintf(stderr, "lmr_printview: %s holds no print job\n", path);
     return 1;
