@@ -1,5 +1,11 @@
 #include "files/jpeg/jpeg_progressive.h"
 
+#include <bit>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "data/jpeg_tables.h"
 #include "files/jpeg/jpeg_bits.h"
 
@@ -14,6 +20,7 @@ using jpeg::kMostPerCode;
 using jpeg::Load;
 using jpeg::Receive;
 using jpeg::Symbol;
+using jpeg::Take;
 
 enum class Kind : uint8_t { kSequential, kDcFirst, kDcRefine, kAcFirst, kAcRefine };
 
@@ -82,50 +89,147 @@ bool AcFirst(Cursor& c, const HuffmanDecoder& d, const ScanHeader& s, int& endOf
   return true;
 }
 
-// A coefficient already standing gains the scan's bit when the next bit
-// says so, away from zero.
-void Refine(Cursor& c, int16_t& coefficient, int bit) {
-  if (Bits(c, 1) != 0 && (coefficient & bit) == 0)
-    coefficient = static_cast<int16_t>(coefficient + (coefficient >= 0 ? bit : -bit));
+// For each row of a block and each set of its coefficients that are not
+// zero (bit j: column j), the zigzag positions they stand at.
+struct RowPositions {
+  uint64_t of[8][256];
+};
+constexpr RowPositions MakeRowPositions() {
+  RowPositions t{};
+  for (int k = 0; k < 64; ++k) {
+    const int row = kZigzag[k] / 8, column = kZigzag[k] % 8;
+    for (int set = 0; set < 256; ++set)
+      if (set & (1 << column)) t.of[row][set] |= uint64_t{1} << k;
+  }
+  return t;
+}
+constexpr RowPositions kRowPositions = MakeRowPositions();
+
+}  // namespace
+
+uint64_t NonZeroMaskPlain(const int16_t block[64]) {
+  uint64_t m = 0;
+  for (int k = 0; k < 64; ++k) m |= uint64_t{block[kZigzag[k]] != 0} << k;
+  return m;
+}
+
+uint64_t NonZeroMask(const int16_t block[64]) {
+#if defined(__SSE2__)
+  // Two rows at a time narrowed to bytes (saturation keeps a value off
+  // zero), then each row's byte of set bits to its positions.
+  const __m128i zero = _mm_setzero_si128();
+  uint64_t m = 0;
+  for (int row = 0; row < 8; row += 2) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 8 * row));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 8 * row + 8));
+    const __m128i zeros = _mm_cmpeq_epi8(_mm_packs_epi16(a, b), zero);
+    const unsigned set = ~static_cast<unsigned>(_mm_movemask_epi8(zeros));
+    m |= kRowPositions.of[row][set & 0xFF] | kRowPositions.of[row + 1][set >> 8 & 0xFF];
+  }
+  return m;
+#else
+  return NonZeroMaskPlain(block);
+#endif
+}
+
+namespace {
+
+// The passes of a refinement go by the coefficients that are not zero,
+// found at once from this mask rather than asked one position at a time.
+// Positions past 63 hold none.
+constexpr uint64_t From(int k) { return k >= 64 ? 0 : ~uint64_t{0} << k; }
+constexpr uint64_t Through(int k) { return k >= 63 ? ~uint64_t{0} : (uint64_t{1} << (k + 1)) - 1; }
+
+// Each coefficient at a position of `m`, lowest first, gains the scan's
+// bit, away from zero, when its next bit says so and it lacks that bit.
+// Branch-free: the bits are as good as random.
+[[gnu::always_inline]] inline void RefineEach(Cursor& c, uint64_t m, int bit, int16_t* block) {
+  for (; m != 0; m &= m - 1) {
+    if (c.count == 0) Load(c);
+    const int says = static_cast<int>(c.bits >> 63);
+    Take(c, 1);
+    int16_t& v = block[kZigzag[std::countr_zero(m)]];
+    const int gain = (says & static_cast<int>((v & bit) == 0)) * bit;
+    const int sign = v >> 15;  // 0 or -1: the gain negated below zero
+    v = static_cast<int16_t>(v + ((gain ^ sign) - sign));
+  }
+}
+
+// The lowest set bit of `m` after its `n` lowest are cleared; the short
+// runs most symbols carry go with no branch to mispredict.
+[[gnu::always_inline]] inline uint64_t PastSetBits(uint64_t m, int n) {
+  m &= m - static_cast<uint64_t>(n > 0);
+  m &= m - static_cast<uint64_t>(n > 1);
+  m &= m - static_cast<uint64_t>(n > 2);
+  for (; n > 3 && m != 0; --n) m &= m - 1;
+  return m;
+}
+
+// The position of the zero that `run` zeros at or after `k` lead to, the
+// nonzero coefficients passed on the way refined; -1 when the band ends
+// first.
+[[gnu::always_inline]] inline int PassZeros(Cursor& c, uint64_t nonZero, uint64_t band, int k,
+                                            int run, int bit, int16_t* block) {
+  const uint64_t zeros = PastSetBits(~nonZero & band & From(k), run);
+  if (zeros == 0) return -1;
+  const int at = std::countr_zero(zeros);
+  RefineEach(c, nonZero & From(k) & ((uint64_t{1} << at) - 1), bit, block);
+  return at;
+}
+
+// A refinement symbol with its sign bit by the value lookup where both fit
+// it: `value` -1, 0 or 1, `run` as AcRun gives it; false for a symbol no
+// refinement holds. An end-of-band run is left for EndOfBandRun, with
+// `run` its own.
+[[gnu::always_inline]] inline bool RefineSymbol(Cursor& c, const HuffmanDecoder& d, int& run,
+                                                int& value) {
+  if (c.count < kMostPerCode) Load(c);
+  const jpeg::ValueEntry e = d.values[jpeg::Top(c)];
+  if (e.total != 0 && e.run != jpeg::kEndOfBlockRun) {
+    jpeg::Take(c, e.total);
+    run = e.run;
+    value = e.value;
+    return value >= -1 && value <= 1 && (value != 0 || run == 15);
+  }
+  const int symbol = Symbol(c, d);
+  if (symbol < 0) return false;
+  run = symbol >> 4;
+  const int size = symbol & 0x0F;
+  if (size > 1) return false;
+  value = size == 0 ? 0 : (Bits(c, 1) != 0 ? 1 : -1);
+  if (size == 0 && run != 15) run = jpeg::kEndOfBlockRun | run;
+  return true;
 }
 
 // A refinement of the band: each symbol passes `run` coefficients that
 // are still zero, refining those that are not, and may set the zero it
 // stops at to plus or minus the scan's bit; an end-of-band run refines to
 // the band's end in this block and the ones it stands for.
-bool AcRefine(Cursor& c, const HuffmanDecoder& d, const ScanHeader& s, int& endOfBand,
+bool AcRefine(Cursor& in, const HuffmanDecoder& d, const ScanHeader& s, int& endOfBand,
               int16_t* block) {
+  Cursor c = in;  // in registers, which a reference would not keep it in
   const int bit = 1 << s.low;
+  const uint64_t band = From(s.start) & Through(s.end);
+  const uint64_t nonZero = NonZeroMask(block);
   int k = s.start;
-  for (; endOfBand == 0 && k <= s.end; ++k) {
-    if (c.count < kMostPerCode) Load(c);
-    const int symbol = Symbol(c, d);
-    if (symbol < 0) return false;
-    int run = symbol >> 4;
-    const int size = symbol & 0x0F;
-    int value = 0;
-    if (size == 1) {
-      value = Bits(c, 1) != 0 ? bit : -bit;
-    } else if (size != 0) {
-      return false;
-    } else if (run != 15) {
-      endOfBand = EndOfBandRun(c, run);
+  int eob = endOfBand;
+  for (; eob == 0 && k <= s.end; ++k) {
+    int run = 0, value = 0;
+    if (!RefineSymbol(c, d, run, value)) return false;
+    if (run >= jpeg::kEndOfBlockRun) {
+      eob = EndOfBandRun(c, run & 15);
       break;
     }
-    for (;; ++k) {
-      if (k > s.end) return false;
-      int16_t& coefficient = block[kZigzag[k]];
-      if (coefficient != 0)
-        Refine(c, coefficient, bit);
-      else if (run-- == 0)
-        break;
-    }
-    if (value != 0) block[kZigzag[k]] = static_cast<int16_t>(value);
+    k = PassZeros(c, nonZero, band, k, run, bit, block);
+    if (k < 0) return false;
+    if (value != 0) block[kZigzag[k]] = static_cast<int16_t>(value * bit);
   }
-  if (endOfBand == 0) return true;
-  for (; k <= s.end; ++k)
-    if (block[kZigzag[k]] != 0) Refine(c, block[kZigzag[k]], bit);
-  --endOfBand;
+  if (eob != 0) {
+    RefineEach(c, nonZero & band & From(k), bit, block);
+    --eob;
+  }
+  endOfBand = eob;
+  in = c;
   return true;
 }
 
