@@ -61,31 +61,42 @@ void DcRefine(Cursor& c, int low, int16_t* block) {
 int EndOfBandRun(Cursor& c, int run) { return (1 << run) + (run != 0 ? Bits(c, run) : 0); }
 
 // The band's first coefficients, or the first block of an end-of-band run.
-bool AcFirst(Cursor& c, const HuffmanDecoder& d, const ScanHeader& s, int& endOfBand,
+// A symbol whose code and value fit the value lookup comes from one entry;
+// sixteen zeros there are fifteen and a zero value, stored where a zero
+// stands.
+bool AcFirst(Cursor& in, const HuffmanDecoder& d, const ScanHeader& s, int& endOfBand,
              int16_t* block) {
   if (endOfBand > 0) {
     --endOfBand;
     return true;
   }
+  Cursor c = in;
   const int scale = 1 << s.low;
-  for (int k = s.start; k <= s.end;) {
+  const int end = s.end;
+  for (int k = s.start; k <= end;) {
     if (c.count < kMostPerCode) Load(c);
+    const jpeg::ValueEntry e = d.values[jpeg::Top(c)];
+    if (e.total != 0 && e.run != jpeg::kEndOfBlockRun) [[likely]] {
+      Take(c, e.total);
+      k += e.run;
+      if (k > end) return false;
+      block[kZigzag[k++]] = static_cast<int16_t>(e.value * scale);
+      continue;
+    }
     const int symbol = Symbol(c, d);
     if (symbol < 0) return false;
     const int run = symbol >> 4;
     const int size = symbol & 0x0F;
-    if (size != 0) {
+    if (size != 0 || run == 15) {
       k += run;
-      if (k > s.end) return false;
+      if (k > end) return false;
       block[kZigzag[k++]] = static_cast<int16_t>(Receive(c, size) * scale);
-    } else if (run == 15) {
-      k += 16;
-      if (k > s.end + 1) return false;
     } else {
       endOfBand = EndOfBandRun(c, run) - 1;
       break;
     }
   }
+  in = c;
   return true;
 }
 
@@ -212,8 +223,9 @@ bool AcRefine(Cursor& in, const HuffmanDecoder& d, const ScanHeader& s, int& end
   const uint64_t band = From(s.start) & Through(s.end);
   const uint64_t nonZero = NonZeroMask(block);
   int k = s.start;
+  const int end = s.end;
   int eob = endOfBand;
-  for (; eob == 0 && k <= s.end; ++k) {
+  for (; eob == 0 && k <= end; ++k) {
     int run = 0, value = 0;
     if (!RefineSymbol(c, d, run, value)) return false;
     if (run >= jpeg::kEndOfBlockRun) {
@@ -222,7 +234,8 @@ bool AcRefine(Cursor& in, const HuffmanDecoder& d, const ScanHeader& s, int& end
     }
     k = PassZeros(c, nonZero, band, k, run, bit, block);
     if (k < 0) return false;
-    if (value != 0) block[kZigzag[k]] = static_cast<int16_t>(value * bit);
+    // Sixteen zeros store a zero where one stands: no test to mispredict.
+    block[kZigzag[k]] = static_cast<int16_t>(value * bit);
   }
   if (eob != 0) {
     RefineEach(c, nonZero & band & From(k), bit, block);
