@@ -172,7 +172,9 @@ constexpr uint64_t Through(int k) { return k >= 63 ? ~uint64_t{0} : (uint64_t{1}
   m &= m - static_cast<uint64_t>(n > 0);
   m &= m - static_cast<uint64_t>(n > 1);
   m &= m - static_cast<uint64_t>(n > 2);
-  for (; n > 3 && m != 0; --n) m &= m - 1;
+  m &= m - static_cast<uint64_t>(n > 3);
+  m &= m - static_cast<uint64_t>(n > 4);
+  for (; n > 5 && m != 0; --n) m &= m - 1;
   return m;
 }
 
