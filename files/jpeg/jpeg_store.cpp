@@ -14,17 +14,36 @@ int16_t coefficients[kStoreBlocks][64];
 
 int Up(int n, int d) { return (n + d - 1) / d; }
 
-// Dequantised (a zero stays zero, the product keeps its low 16 bits) and
-// turned into samples; a block of DC alone as InverseDct would give it.
-void Reconstruct(const int16_t* stored, const uint16_t* table, int16_t* samples) {
-  int16_t block[64];
+// Dequantised (a zero stays zero, the product keeps its low 16 bits) into
+// `block`; false when it has no AC, and InverseDct would give it flat.
+bool Dequantised(const int16_t* stored, const uint16_t* table, int16_t* block) {
   int16_t ac = 0;
-  for (int i = 0; i < 64; ++i) block[i] = static_cast<int16_t>(stored[i] * table[i]);
   for (int i = 1; i < 64; ++i) ac = static_cast<int16_t>(ac | stored[i]);
-  if (ac == 0)
+  std::memcpy(block, stored, 64 * sizeof block[0]);
+  Dequantise(block, table);
+  return ac != 0;
+}
+
+// Blocks with AC wait here to go through the transform two at a time.
+struct Waiting {
+  int16_t block[2][64];
+  int16_t* samples = nullptr;
+  int turn = 0;
+};
+
+void Reconstruct(const int16_t* stored, const uint16_t* table, int16_t* samples, Waiting& w) {
+  int16_t* block = w.block[w.turn];
+  if (!Dequantised(stored, table, block)) {
     FlatBlock(block[0], samples);
-  else
-    InverseDct(block, samples);
+    return;
+  }
+  if (w.samples == nullptr) {
+    w.samples = samples;
+    w.turn ^= 1;
+    return;
+  }
+  InverseDctPair(w.block[w.turn ^ 1], block, w.samples, samples);
+  w.samples = nullptr;
 }
 
 int16_t* SamplesFor(McuSamples& mcu, int component, int block) {
@@ -37,6 +56,7 @@ int16_t* SamplesFor(McuSamples& mcu, int component, int block) {
 void ReconstructMcu(const CoefficientStore& store, const uint16_t (&tables)[kMaxComponents][64],
                     int column, int row, McuSamples& mcu) {
   int16_t previousDc = 0;
+  Waiting waiting;
   for (int c = 0; c < store.count; ++c) {
     const StoreGrid& g = store.grids[c];
     for (int b = 0; b < g.h * g.v; ++b) {
@@ -49,9 +69,10 @@ void ReconstructMcu(const CoefficientStore& store, const uint16_t (&tables)[kMax
       }
       const int16_t* stored = StoredBlock(store, c, x, y);
       previousDc = stored[0];
-      Reconstruct(stored, tables[c], samples);
+      Reconstruct(stored, tables[c], samples, waiting);
     }
   }
+  if (waiting.samples != nullptr) InverseDct(waiting.block[waiting.turn ^ 1], waiting.samples);
 }
 
 }  // namespace
