@@ -16,6 +16,7 @@
 #include "data/jpeg_tables.h"
 #include "files/jpeg/jpeg_block.h"
 #include "files/jpeg/jpeg_header.h"
+#include "files/jpeg/jpeg_progressive.h"
 #include "files/jpeg/jpeg_scan.h"
 #include "tests/files/jpeg_fixture.h"
 #include "files/messages.h"
@@ -198,6 +199,33 @@ TEST(JpegBlock, PairedTransformGivesEachBlockTheDefinition) {
       ASSERT_EQ(second, ReferenceIdct(in)) << "block " << i;
       previous = in;
     }
+  }
+}
+
+// The refinement of progressive scans finds a block's coefficients by the
+// vector mask; it must name every position the plain walk names, values at
+// the limits and single coefficients at each place included.
+TEST(JpegProgressive, NonZeroMaskAgreesWithThePlainWalk) {
+  std::vector<Block> blocks(1);
+  for (int n = 0; n < 64; ++n)
+    for (const int16_t v : {int16_t{1}, int16_t{-1}, int16_t{256}, int16_t{-32768}, int16_t{32767}}) {
+      Block one{};
+      one[n] = v;
+      blocks.push_back(one);
+    }
+  std::mt19937 random(11);
+  for (int i = 0; i < 5000; ++i) {
+    Block b{};
+    for (int16_t& v : b)
+      if (random() % 4 == 0) v = static_cast<int16_t>(random());
+    blocks.push_back(b);
+  }
+  for (size_t i = 0; i < blocks.size(); ++i) {
+    uint64_t expected = 0;
+    for (int k = 0; k < 64; ++k)
+      if (blocks[i][kZigzag[k]] != 0) expected |= uint64_t{1} << k;
+    ASSERT_EQ(NonZeroMaskPlain(blocks[i].data()), expected) << "block " << i;
+    ASSERT_EQ(NonZeroMask(blocks[i].data()), expected) << "block " << i;
   }
 }
 
