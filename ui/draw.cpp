@@ -64,6 +64,40 @@ void Outline(State& s, int x, int y, int width, int height, int colour) {
   VLine(s, x + width - 1, y, height, colour);
 }
 
+namespace {
+
+// One plane's part of a fill, rows top to bottom from `row`: the edge
+// bytes masked, the whole bytes between them set at once.
+struct PlaneFill {
+  int rows;
+  int first, last;  // the plane bytes of the leftmost and the rightmost pixel
+  uint8_t firstMask, lastMask;
+};
+
+void FillPlane(uint8_t* row, const PlaneFill& f, uint8_t ink) {
+  const int whole = f.last - f.first - 1;
+  if (whole + 2 == kPlaneBytesPerRow && (f.firstMask & f.lastMask) == 0xFF) {
+    // Whole rows lie end to end: one store for all of them.
+    std::memset(row, ink, static_cast<size_t>(f.rows * kPlaneBytesPerRow));
+    return;
+  }
+  if (whole < 0) {  // one byte wide: a column of masked bytes
+    const uint8_t mask = f.firstMask & f.lastMask;
+    for (int r = 0; r < f.rows; ++r, row += kPlaneBytesPerRow)
+      *row = static_cast<uint8_t>((*row & ~mask) | (ink & mask));
+    return;
+  }
+  for (int r = 0; r < f.rows; ++r, row += kPlaneBytesPerRow) {
+    // The whole bytes first: a page touched first by the edge's read
+    // would cost the system a second fault for the write.
+    if (whole > 0) std::memset(row + 1, ink, static_cast<size_t>(whole));
+    row[0] = static_cast<uint8_t>((row[0] & ~f.firstMask) | (ink & f.firstMask));
+    row[whole + 1] = static_cast<uint8_t>((row[whole + 1] & ~f.lastMask) | (ink & f.lastMask));
+  }
+}
+
+}  // namespace
+
 void Fill(State& s, int x, int y, int width, int height, int colour) {
   const int left = Clamp(s.frame->x + x, 0, kScreenWidth);
   const int right = Clamp(s.frame->x + x + width, 0, kScreenWidth) - 1;
@@ -71,25 +105,11 @@ void Fill(State& s, int x, int y, int width, int height, int colour) {
   const int bottom = Clamp(s.frame->y + y + height, 0, kScreenHeight) - 1;
   if (left > right || top > bottom) return;
   const Planes planes = DrawnPlanes(s);
-  // Row by row in each plane: the edge bytes masked, the whole bytes
-  // between them set at once to ones or zeros by the plane's bit.
   const int first = left / 8, last = right / 8;
-  const uint8_t firstMask = ByteMask(first, left, right);
-  const uint8_t lastMask = ByteMask(last, left, right);
-  const int whole = last - first - 1;
-  for (int i = 0; i < kPlaneCount; ++i) {
-    const uint8_t ink = ((colour >> i) & 1) ? 0xFF : 0x00;
-    uint8_t* row = planes.p[i] + top * kPlaneBytesPerRow + first;
-    for (int r = top; r <= bottom; ++r, row += kPlaneBytesPerRow) {
-      uint8_t& head = row[0];
-      uint8_t& tail = row[last - first];  // the same byte when one byte wide
-      // The whole bytes first: a page touched first by the edge's read
-      // would cost the system a second fault for the write.
-      if (whole > 0) std::memset(row + 1, ink, static_cast<size_t>(whole));
-      head = static_cast<uint8_t>((head & ~firstMask) | (ink & firstMask));
-      tail = static_cast<uint8_t>((tail & ~lastMask) | (ink & lastMask));
-    }
-  }
+  const PlaneFill f{bottom - top + 1, first, last, ByteMask(first, left, right),
+                    ByteMask(last, left, right)};
+  for (int i = 0; i < kPlaneCount; ++i)
+    FillPlane(planes.p[i] + top * kPlaneBytesPerRow + first, f, ((colour >> i) & 1) ? 0xFF : 0x00);
 }
 
 // A raised button's face and its bevel: lit from the top left.
