@@ -6,6 +6,8 @@
 #include <new>
 #include <utility>
 
+#include <sys/mman.h>
+
 #include "platform/host/indexed_png.h"
 #include "ui/limits.h"
 
@@ -19,6 +21,18 @@ uint8_t Bcd(int v) { return static_cast<uint8_t>((v / 10) << 4 | v % 10); }
 
 int Step(int from, int to) { return std::clamp(to - from, -kMotionLimit, kMotionLimit); }
 
+// The first screen fills nearly every byte of the first page's four
+// planes: they are made present in one call, which costs less than a fault
+// for each of their 32 pages. A system without the call faults them in.
+uint8_t* MapPlanes(size_t bytes) {
+  void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) return nullptr;
+#ifdef MADV_POPULATE_WRITE
+  madvise(p, kPlaneCount * kPlaneSize, MADV_POPULATE_WRITE);
+#endif
+  return static_cast<uint8_t*>(p);
+}
+
 }  // namespace
 
 void HeadlessMachine::DefaultExit(int status, const std::string& message) {
@@ -29,10 +43,12 @@ void HeadlessMachine::DefaultExit(int status, const std::string& message) {
 
 HeadlessMachine::HeadlessMachine(Script script, const char* printerPath)
     : script_(std::move(script)),
-      planes_(static_cast<uint8_t*>(std::calloc(2 * kPlaneCount * kPlaneSize, 1))),
+      planes_(MapPlanes(kPlanesBytes)),
       printer_(printerPath) {
   if (!planes_) throw std::bad_alloc();
 }
+
+void HeadlessMachine::Free::operator()(uint8_t* p) const { munmap(p, kPlanesBytes); }
 
 void HeadlessMachine::PrepareScreen() {
   shown_ = 0;

@@ -89,8 +89,9 @@ class HeadlessMachine : public Machine, public KeySource {
 
   // Page, plane, kPlaneSize bytes; zero pages from the system, so a page
   // never drawn costs nothing.
+  static constexpr size_t kPlanesBytes = 2 * kPlaneCount * kPlaneSize;
   struct Free {
-    void operator()(uint8_t* p) const { std::free(p); }
+    void operator()(uint8_t* p) const;
   };
   std::unique_ptr<uint8_t[], Free> planes_;
   uint8_t palette_[16][3] = {};
