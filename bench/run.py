@@ -33,6 +33,8 @@ def photograph(ppm, width, height):
 # name on drive C:, how it is made from the PPM, the anchor that reads it
 FORMATS = [
     ("J420.JPG", lambda p, o: cjpeg(p, o, "2x2"), "djpeg"),
+    ("J420O.JPG", lambda p, o: cjpeg(p, o, "2x2", "-optimize"), "djpeg"),
+    ("J420P.JPG", lambda p, o: cjpeg(p, o, "2x2", "-progressive"), "djpeg"),
     ("J422.JPG", lambda p, o: cjpeg(p, o, "2x1"), "djpeg"),
     ("J444.JPG", lambda p, o: cjpeg(p, o, "1x1"), "djpeg"),
     ("B24.BMP", lambda p, o: run([CONVERT, p, "-type", "TrueColor", "BMP3:" + o]), "convert"),
@@ -44,9 +46,10 @@ FORMATS = [
 ]
 
 
-def cjpeg(ppm, out, sampling):
+def cjpeg(ppm, out, sampling, *options):
     with open(out, "wb") as f:
-        subprocess.run(["cjpeg", "-quality", "90", "-sample", sampling, ppm], stdout=f, check=True)
+        subprocess.run(["cjpeg", "-quality", "90", "-sample", sampling, *options, ppm], stdout=f,
+                       check=True)
 
 
 def run(args):
@@ -187,6 +190,33 @@ int main(int argc, char** argv) {  /* peak OUT PROGRAM ARGS... */
 """
 
 
+# The load of a busy machine: one plain spinning process on every core but
+# the one the in-process figures run on. At the lowest priority, so that a
+# timed run meets their caches, memory traffic and clock, not a wait for a
+# time slice, as it does among other builds and tests.
+BURNER_SOURCE = "int main(void) { volatile unsigned long n = 0; for (;;) ++n; }\n"
+
+
+class Burner:
+    def __init__(self, binary, spawner):
+        self.binary, self.spawner, self.pids = binary, spawner, []
+
+    def __enter__(self):
+        for cpu in sorted(os.sched_getaffinity(0) - {PINNED_CPU}):
+            pid = os.posix_spawn(self.binary, [self.binary], os.environ)
+            os.sched_setaffinity(pid, {cpu})
+            os.setpriority(os.PRIO_PROCESS, pid, 19)
+            self.pids.append(pid)
+        time.sleep(1)  # every burner spinning before the first round
+        return self
+
+    def __exit__(self, *_):
+        for pid in self.pids:
+            os.kill(pid, 9)
+            os.waitpid(pid, 0)
+        self.pids = []
+
+
 def median(values):
     return statistics.median(values) if values else float("nan")
 
@@ -260,6 +290,58 @@ def render_title(name):
     return {"ColourTableBuild": "16-colour palette build"}.get(name, name)
 
 
+def running_now():
+    with open("/proc/loadavg") as f:
+        return int(f.read().split()[3].split("/")[0])
+
+
+def measure(args, jobs, builds, parts, labels, bench_env, photo, ppm, spawner):
+    """Every round of every job: times, in-process figures, ImageMagick's
+    edits and reads, and the load average before and after."""
+    load_before = os.getloadavg()
+    times = {title: {c: [] for c in cols} for title, _, cols in jobs}
+    inproc = {label: {} for label in labels}
+    im = {name: [] for name, _ in IM_EDITS}
+    im_read = {}
+    runnable = []
+    for round_ in range(args.rounds):
+        runnable.append(running_now())
+        # Every other round in the reverse order: whichever runs first
+        # in a round meets a machine a little different from the next.
+        turn = (lambda seq: list(seq)) if round_ % 2 == 0 else (lambda seq: list(seq)[::-1])
+        for title, _, cols in jobs:
+            for column, thunk in turn(cols.items()):
+                ms, _, status = thunk()
+                if status != 0:
+                    sys.exit(f"bench: {title} ({column}) ended with status {status}")
+                times[title][column].append(ms)
+        for label, b in turn(builds):
+            exes = (["render_bench", "print_bench"] if "inproc" in parts else []) + \
+                   (["edit_bench"] if "edits" in parts else [])
+            for exe in exes:
+                for name, ms in google_benchmark(os.path.join(b, "bench", exe), bench_env,
+                                                 args.min_time, args.filter).items():
+                    inproc[label].setdefault(name, []).append(ms)
+            for size in ["J420", "J422", "J444"] if "inproc" in parts else []:
+                jpeg = os.path.join(photo, size + ".JPG")
+                for name, ms in google_benchmark(os.path.join(b, "bench", "jpeg_decode_bench"),
+                                                 {"LMR_BENCH_JPEG": jpeg}, args.min_time,
+                                                 "").items():
+                    inproc[label].setdefault(f"decode {size} 999x999", []).append(ms)
+        if "edits" not in parts:
+            continue
+        for key, path in ppm.items():
+            im_read.setdefault(key, []).append(spawner.run([CONVERT, path, "null:"])[0])
+        for name, op in IM_EDITS:
+            path = ppm[IM_PICTURE.get(name, "photo")]
+            im[name].append(spawner.run([CONVERT, path, *op, "null:"])[0])
+    load_after = os.getloadavg()
+    # The load average lags a minute behind: the processes running as each
+    # round began tell the state the rounds met.
+    load = (load_before[0], load_after[0], median(runnable))
+    return times, inproc, im, im_read, load
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("--build", required=True)
@@ -269,6 +351,8 @@ def main():
     ap.add_argument("--only", default="process,inproc,edits,memory",
                     help="the parts to run, of process,inproc,edits,memory")
     ap.add_argument("--filter", default="", help="a regular expression the jobs' titles match")
+    ap.add_argument("--busy", action="store_true",
+                    help="the same rounds again under a spinning load on all cores but one")
     args = ap.parse_args()
 
     builds = [("lmr", os.path.abspath(args.build))]
@@ -299,42 +383,11 @@ def main():
                         "640", "480"], check=True)
         labels = [l.label for l in lmrs]
 
-        load_before = os.getloadavg()
-        times = {title: {c: [] for c in cols} for title, _, cols in jobs}
-        inproc = {label: {} for label in labels}
-        im = {name: [] for name, _ in IM_EDITS}
-        im_read = {}
-        for round_ in range(args.rounds):
-            # Every other round in the reverse order: whichever runs first
-            # in a round meets a machine a little different from the next.
-            turn = (lambda seq: list(seq)) if round_ % 2 == 0 else (lambda seq: list(seq)[::-1])
-            for title, _, cols in jobs:
-                for column, thunk in turn(cols.items()):
-                    ms, _, status = thunk()
-                    if status != 0:
-                        sys.exit(f"bench: {title} ({column}) ended with status {status}")
-                    times[title][column].append(ms)
-            for label, b in turn(builds):
-                exes = (["render_bench", "print_bench"] if "inproc" in parts else []) + \
-                       (["edit_bench"] if "edits" in parts else [])
-                for exe in exes:
-                    for name, ms in google_benchmark(os.path.join(b, "bench", exe), bench_env,
-                                                     args.min_time, args.filter).items():
-                        inproc[label].setdefault(name, []).append(ms)
-                for size in ["J420", "J422", "J444"] if "inproc" in parts else []:
-                    jpeg = os.path.join(photo, size + ".JPG")
-                    for name, ms in google_benchmark(os.path.join(b, "bench", "jpeg_decode_bench"),
-                                                     {"LMR_BENCH_JPEG": jpeg}, args.min_time,
-                                                     "").items():
-                        inproc[label].setdefault(f"decode {size} 999x999", []).append(ms)
-            if "edits" not in parts:
-                continue
-            for key, path in ppm.items():
-                im_read.setdefault(key, []).append(spawner.run([CONVERT, path, "null:"])[0])
-            for name, op in IM_EDITS:
-                path = ppm[IM_PICTURE.get(name, "photo")]
-                im[name].append(spawner.run([CONVERT, path, *op, "null:"])[0])
-        load_after = os.getloadavg()
+        setup = (args, jobs, builds, parts, labels, bench_env, photo, ppm, spawner)
+        states = {"quiet": measure(*setup)}
+        if args.busy:
+            with Burner(compile_static(work, "burner", BURNER_SOURCE), spawner):
+                states["busy"] = measure(*setup)
 
         memory = {}
         for l in lmrs if "memory" in parts else []:
@@ -344,7 +397,14 @@ def main():
                     memory[(l.label, width, name)] = l.peak(open_script(name), d, peak)
             memory[(l.label, 0, "halt")] = l.peak("halt\n", photo, peak)
 
-        report(args, labels, jobs, times, inproc, im, im_read, memory, load_before, load_after)
+        for state, figures in states.items():
+            if args.busy:
+                print(f"=== {state}: " + ("nothing else started" if state == "quiet" else
+                                         f"a spinning process on {len(os.sched_getaffinity(0)) - 1}"
+                                         " cores, all but the one left free") + "\n")
+            report(args, labels, jobs, *figures, memory if state == "quiet" else {})
+            print()
+        print_goals(labels, jobs, states)
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
@@ -353,9 +413,10 @@ def ratio(a, b):
     return f"{a / b:6.2f}" if b and b > 0 else "     -"
 
 
-def report(args, labels, jobs, times, inproc, im, im_read, memory, load_before, load_after):
+def report(args, labels, jobs, times, inproc, im, im_read, load, memory):
     print(f"cores: {os.cpu_count()} (nproc {len(os.sched_getaffinity(0))}); load average "
-          f"{load_before[0]:.1f} at the start, {load_after[0]:.1f} at the end; "
+          f"{load[0]:.1f} at the start, {load[1]:.1f} at the end, {load[2]:.0f} running "
+          "as a round began; "
           f"medians of {args.rounds} rounds, milliseconds")
     head = " ".join(f"{l:>8}" for l in labels)
     cmp = len(labels) == 2
@@ -426,6 +487,48 @@ def print_memory(labels, memory, head):
         big = max(memory[(l, MEMORY_SIZES[0][0], n)] for n, _, _ in FORMATS)
         small = min(memory[(l, MEMORY_SIZES[1][0], n)] for n, _, _ in FORMATS)
         print(f"{l}: largest 999x999 less smallest 64x64: {big - small} KB")
+
+
+# The figures with goals: a job's ratio to its anchor, or the slowest zoom
+# of a redraw in milliseconds; None, no goal but kept where it is.
+GOALS = [("open J420.JPG 999x999 / djpeg", ("ratio", "open J420.JPG 999x999"), 0.6),
+         ("open J420O.JPG 999x999 / djpeg", ("ratio", "open J420O.JPG 999x999"), 0.7),
+         ("open J420P.JPG 999x999 / djpeg", ("ratio", "open J420P.JPG 999x999"), 0.7),
+         ("start and halt / hello", ("ratio", "start and halt"), 1.2),
+         ("B/W redraw, slowest zoom, ms", ("redraw", "FullRedrawAt/mode:0/"), 0.3),
+         ("16-colour redraw, slowest zoom, ms", ("redraw", "FullRedrawAt/mode:1/"), 1.5),
+         ("open B24.BMP 999x999 / convert", ("ratio", "open B24.BMP 999x999"), 0.35),
+         ("open T24.TIF 999x999 / convert", ("ratio", "open T24.TIF 999x999"), 0.35),
+         ("open Z.ZPX 999x999, ms", ("ms", "open Z.ZPX 999x999"), None)]
+
+
+def goal_figure(kind, key, label, figures):
+    times, inproc = figures[0], figures[1]
+    if kind == "redraw":
+        slowest = [median(v) for n, v in inproc[label].items() if n.startswith(key)]
+        return max(slowest) if slowest else None
+    title = next((t for t in times if " ".join(t.split()) == key), None)
+    if title is None:
+        return None
+    m = median(times[title][label])
+    return m if kind == "ms" else m / median(times[title]["anchor"])
+
+
+def print_goals(labels, jobs, states):
+    print("Figures and their goals (" + ", ".join(
+        f"{state}: load average {f[4][0]:.1f} to {f[4][1]:.1f}, {f[4][2]:.0f} running"
+        for state, f in states.items()) +
+          f"; {os.cpu_count()} cores)")
+    columns = [(label, state) for label in labels for state in states]
+    print(f"{'figure':36} " + " ".join(f"{label + ' ' + state:>12}" for label, state in columns) +
+          f" {'goal':>6}")
+    for title, (kind, key), goal in GOALS:
+        values = [goal_figure(kind, key, label, states[state]) for label, state in columns]
+        if all(v is None for v in values):
+            continue
+        line = f"{title:36} " + " ".join("           -" if v is None else f"{v:12.2f}"
+                                         for v in values)
+        print(line + (f" {'<= ' + format(goal, 'g'):>6}" if goal is not None else ""))
 
 
 if __name__ == "__main__":

@@ -5,10 +5,13 @@
 # beside its anchor (djpeg, ImageMagick's convert, a static hello world)
 # in the same rounds, and the peak memory of headless runs.
 #
-# Usage: bench/run.sh [--rounds N] [--min-time S] [--compare OTHER_BUILD]
+# Usage: bench/run.sh [--rounds N] [--min-time S] [--compare OTHER_BUILD] [--busy]
 #   LMR_BENCH_BUILD   the build directory (default: build at the top)
 #   --compare         another build's lmr and benchmarks, timed in the same
 #                     rounds: figures before and after a change
+#   --busy            every round again with a spinning process on each core
+#                     but one; a summary gives each figure with a goal, quiet
+#                     and busy, beside its goal
 # Needs cmake, Google Benchmark, ImageMagick, cjpeg and djpeg
 # (libjpeg-turbo-progs), a C compiler that links statically, and python3.
 set -euo pipefail
