@@ -1,5 +1,6 @@
 #include "files/jpeg/jpeg_store.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "data/jpeg_tables.h"
@@ -11,6 +12,10 @@ namespace lmr {
 namespace {
 
 int16_t coefficients[kStoreBlocks][64];
+// Blocks past this have never been written since the program started and
+// are zero as the system gave them: a picture clears only what one before
+// it left, so that its first touch of the rest is not a store of zeros.
+int usedBlocks = 0;
 
 int Up(int n, int d) { return (n + d - 1) / d; }
 
@@ -94,7 +99,9 @@ bool LayOutStore(const JpegFrame& f, CoefficientStore& store) {
     store.blocks += g.across * g.down;
   }
   if (store.blocks > kStoreBlocks) return false;
-  std::memset(coefficients, 0, sizeof coefficients[0] * static_cast<size_t>(store.blocks));
+  const int dirty = std::min(store.blocks, usedBlocks);
+  std::memset(coefficients, 0, sizeof coefficients[0] * static_cast<size_t>(dirty));
+  usedBlocks = std::max(usedBlocks, store.blocks);
   return true;
 }
 
