@@ -251,7 +251,7 @@ bool AcRefine(Cursor& in, const HuffmanDecoder& d, const ScanHeader& s, int& end
 // One block of scan component `i`, with the input topped up first.
 template <Kind K>
 bool DecodeOne(EntropyInput& in, ScanState& st, int i, int16_t* block) {
-  TopUpInput(in);
+  if (in.end - in.next < kLookAhead) TopUpInput(in);  // rarely: no call for the others
   if constexpr (K == Kind::kSequential) {
     return DecodeBlock(in, st.sequential[i], st.predictors[i], block) >= 0;
   } else {
@@ -288,12 +288,13 @@ template <Kind K>
 bool DecodeAlone(EntropyInput& in, ScanState& st, const CoefficientStore& store) {
   const int component = st.scan.component[0];
   const StoreGrid& g = store.grids[component];
-  for (int y = 0; y < g.codedDown; ++y)
+  for (int y = 0; y < g.codedDown; ++y) {
+    int16_t* const row = StoredBlock(store, component, 0, y);  // a row's blocks lie in turn
     for (int x = 0; x < g.codedAcross; ++x) {
-      if (!AtRestart(in, st) || !DecodeOne<K>(in, st, 0, StoredBlock(store, component, x, y)) ||
-          ReadPastData(in))
+      if (!AtRestart(in, st) || !DecodeOne<K>(in, st, 0, row + 64 * x) || ReadPastData(in))
         return false;
     }
+  }
   return true;
 }
 
