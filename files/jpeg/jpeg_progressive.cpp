@@ -60,26 +60,20 @@ void DcRefine(Cursor& c, int low, int16_t* block) {
 // The number of blocks an end-of-band symbol of this run stands for.
 int EndOfBandRun(Cursor& c, int run) { return (1 << run) + (run != 0 ? Bits(c, run) : 0); }
 
-// The band's first coefficients, or the first block of an end-of-band run.
 // A symbol whose code and value fit the value lookup comes from one entry;
 // sixteen zeros there are fifteen and a zero value, stored where a zero
-// stands.
-bool AcFirst(Cursor& in, const HuffmanDecoder& d, const ScanHeader& s, int& endOfBand,
-             int16_t* block) {
-  if (endOfBand > 0) {
-    --endOfBand;
-    return true;
-  }
-  Cursor c = in;
+// stands. A run past the band goes the way of the code alone, which stops
+// where the data broke the rule, before the value.
+[[gnu::always_inline]] inline bool FirstBand(Cursor& c, const HuffmanDecoder& d,
+                                             const ScanHeader& s, int& endOfBand, int16_t* block) {
   const int scale = 1 << s.low;
   const int end = s.end;
   for (int k = s.start; k <= end;) {
     if (c.count < kMostPerCode) Load(c);
     const jpeg::ValueEntry e = d.values[jpeg::Top(c)];
-    if (e.total != 0 && e.run != jpeg::kEndOfBlockRun) [[likely]] {
+    if (e.total != 0 && e.run != jpeg::kEndOfBlockRun && k + e.run <= end) [[likely]] {
       Take(c, e.total);
       k += e.run;
-      if (k > end) return false;
       block[kZigzag[k++]] = static_cast<int16_t>(e.value * scale);
       continue;
     }
@@ -96,8 +90,23 @@ bool AcFirst(Cursor& in, const HuffmanDecoder& d, const ScanHeader& s, int& endO
       break;
     }
   }
-  in = c;
   return true;
+}
+
+// The band's first coefficients, or the first block of an end-of-band run.
+// The bit reader works on a copy in registers, which a reference would not
+// keep it in, and goes back whether the block is whole or not: where it
+// stopped tells damaged data from data cut short.
+bool AcFirst(Cursor& in, const HuffmanDecoder& d, const ScanHeader& s, int& endOfBand,
+             int16_t* block) {
+  if (endOfBand > 0) {
+    --endOfBand;
+    return true;
+  }
+  Cursor c = in;
+  const bool good = FirstBand(c, d, s, endOfBand, block);
+  in = c;
+  return good;
 }
 
 // For each row of a block and each set of its coefficients that are not
@@ -184,25 +193,28 @@ constexpr uint64_t Through(int k) { return k >= 63 ? ~uint64_t{0} : (uint64_t{1}
 [[gnu::always_inline]] inline int PassZeros(Cursor& c, uint64_t nonZero, uint64_t band, int k,
                                             int run, int bit, int16_t* block) {
   const uint64_t zeros = PastSetBits(~nonZero & band & From(k), run);
-  if (zeros == 0) return -1;
+  if (zeros == 0) {  // past the band: its coefficients take their bits first
+    RefineEach(c, nonZero & band & From(k), bit, block);
+    return -1;
+  }
   const int at = std::countr_zero(zeros);
   RefineEach(c, nonZero & From(k) & ((uint64_t{1} << at) - 1), bit, block);
   return at;
 }
 
 // A refinement symbol with its sign bit by the value lookup where both fit
-// it: `value` -1, 0 or 1, `run` as AcRun gives it; false for a symbol no
-// refinement holds. An end-of-band run is left for EndOfBandRun, with
+// it: `value` -1, 0 or 1, `run` as AcRun gives it; false, past its code
+// alone, for a symbol no refinement holds. An end-of-band run is left for EndOfBandRun, with
 // `run` its own.
 [[gnu::always_inline]] inline bool RefineSymbol(Cursor& c, const HuffmanDecoder& d, int& run,
                                                 int& value) {
   if (c.count < kMostPerCode) Load(c);
   const jpeg::ValueEntry e = d.values[jpeg::Top(c)];
-  if (e.total != 0 && e.run != jpeg::kEndOfBlockRun) {
-    jpeg::Take(c, e.total);
+  if (e.total != 0 && e.run != jpeg::kEndOfBlockRun && e.value >= -1 && e.value <= 1) {
+    jpeg::Take(c, e.total);  // a value 0 here is sixteen zeros
     run = e.run;
     value = e.value;
-    return value >= -1 && value <= 1 && (value != 0 || run == 15);
+    return true;
   }
   const int symbol = Symbol(c, d);
   if (symbol < 0) return false;
@@ -218,9 +230,9 @@ constexpr uint64_t Through(int k) { return k >= 63 ? ~uint64_t{0} : (uint64_t{1}
 // are still zero, refining those that are not, and may set the zero it
 // stops at to plus or minus the scan's bit; an end-of-band run refines to
 // the band's end in this block and the ones it stands for.
-bool AcRefine(Cursor& in, const HuffmanDecoder& d, const ScanHeader& s, int& endOfBand,
-              int16_t* block) {
-  Cursor c = in;  // in registers, which a reference would not keep it in
+[[gnu::always_inline]] inline bool RefineBand(Cursor& c, const HuffmanDecoder& d,
+                                              const ScanHeader& s, int& endOfBand,
+                                              int16_t* block) {
   const int bit = 1 << s.low;
   const uint64_t band = From(s.start) & Through(s.end);
   const uint64_t nonZero = NonZeroMask(block);
@@ -244,8 +256,16 @@ bool AcRefine(Cursor& in, const HuffmanDecoder& d, const ScanHeader& s, int& end
     --eob;
   }
   endOfBand = eob;
-  in = c;
   return true;
+}
+
+// The bit reader on a copy, as for AcFirst.
+bool AcRefine(Cursor& in, const HuffmanDecoder& d, const ScanHeader& s, int& endOfBand,
+              int16_t* block) {
+  Cursor c = in;
+  const bool good = RefineBand(c, d, s, endOfBand, block);
+  in = c;
+  return good;
 }
 
 // One block of scan component `i`, with the input topped up first.
