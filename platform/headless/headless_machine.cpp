@@ -14,12 +14,9 @@
 namespace lmr {
 namespace {
 
-constexpr int kMotionLimit = 127;  // what a signed 8-bit counter holds
 constexpr int kMinutesPerDay = 24 * 60;
 
 uint8_t Bcd(int v) { return static_cast<uint8_t>((v / 10) << 4 | v % 10); }
-
-int Step(int from, int to) { return std::clamp(to - from, -kMotionLimit, kMotionLimit); }
 
 // The first screen fills nearly every byte of the first page's four
 // planes: they are made present in one call, which costs less than a fault
@@ -42,7 +39,7 @@ void HeadlessMachine::DefaultExit(int status, const std::string& message) {
 }
 
 HeadlessMachine::HeadlessMachine(Script script, const char* printerPath)
-    : script_(std::move(script)),
+    : player_(std::move(script), *this),
       planes_(MapPlanes(kPlanesBytes)),
       printer_(printerPath) {
   if (!planes_) throw std::bad_alloc();
@@ -80,83 +77,18 @@ ClockBcd HeadlessMachine::ReadClock() {
   return {Bcd(minuteOfDay_ / 60), Bcd(minuteOfDay_ % 60)};
 }
 
-// Motion still owed is reported before any command; a command waits until
-// the button has kept its state for the hold.
 MouseRead HeadlessMachine::ReadMouse() {
   ++mouseReads_;
-  for (;;) {
-    if (x_ != targetX_ || y_ != targetY_) return Report(Step(x_, targetX_), Step(y_, targetY_));
-    if (hold_ > 0) return Report(0, 0);
-    if (next_ == script_.commands.size()) End(2, kScriptEndedMessage);
-    const ScriptCommand& c = script_.commands[next_];
-    switch (c.op) {
-      case ScriptOp::kMove:
-        ++next_;
-        Aim(c);  // a move to where the pointer stands takes no read
-        continue;
-      case ScriptOp::kPress:
-      case ScriptOp::kRelease:
-        ++next_;
-        SetButton(c);
-        return Report(0, 0);
-      case ScriptOp::kKey:
-        return WaitForKeyRead(c);
-      default:
-        ++next_;
-        CarryOut(c);
-        return Report(0, 0);
-    }
-  }
+  printer_.InputRead();
+  if (const std::optional<MouseRead> r = player_.ReadMouse()) return *r;
+  End(2, kScriptEndedMessage);
 }
 
-// The program is not watching the mouse: mouse commands take effect at
-// once and their motion waits for the next mouse reads.
 uint8_t HeadlessMachine::ReadKey() {
   ++keyReads_;
-  waits_ = 0;
-  for (;;) {
-    if (next_ == script_.commands.size()) End(2, kScriptEndedMessage);
-    const ScriptCommand& c = script_.commands[next_++];
-    switch (c.op) {
-      case ScriptOp::kMove:
-        Aim(c);
-        break;
-      case ScriptOp::kPress:
-      case ScriptOp::kRelease:
-        SetButton(c);
-        break;
-      case ScriptOp::kKey:
-        return static_cast<uint8_t>(c.a);
-      default:
-        CarryOut(c);
-        break;
-    }
-  }
-}
-
-MouseRead HeadlessMachine::Report(int dx, int dy) {
-  x_ += dx;
-  y_ += dy;
-  if (hold_ > 0) --hold_;
-  waits_ = 0;
-  return {static_cast<int8_t>(dx), static_cast<int8_t>(dy), left_};
-}
-
-MouseRead HeadlessMachine::WaitForKeyRead(const ScriptCommand& c) {
-  if (++waits_ >= kMouseWaitLimit)
-    End(2, LineMessage(c, "the program kept reading the mouse while the script waits for a "
-                          "key read"));
-  return {0, 0, left_};
-}
-
-void HeadlessMachine::Aim(const ScriptCommand& c) {
-  targetX_ = std::clamp(c.a, 0, kPointerMaxX);
-  targetY_ = std::clamp(c.b, 0, kPointerMaxY);
-}
-
-void HeadlessMachine::SetButton(const ScriptCommand& c) {
-  left_ = c.op == ScriptOp::kPress;
-  hold_ = kHoldReads;
+  printer_.InputRead();
+  if (const std::optional<uint8_t> key = player_.ReadKey()) return *key;
+  End(2, kScriptEndedMessage);
 }
 
 void HeadlessMachine::CarryOut(const ScriptCommand& c) {
@@ -179,20 +111,13 @@ void HeadlessMachine::CarryOut(const ScriptCommand& c) {
 
 void HeadlessMachine::Shot(const ScriptCommand& c) {
   if (!WritePagePng(c.text, *this, shown_, palette_))
-    End(2, LineMessage(c, "cannot write the shot"));
+    End(2, player_.LineMessage(c, "cannot write the shot"));
 }
 
 void HeadlessMachine::End(int status, const std::string& message) {
   printer_.Flush();
   if (exitHook) exitHook(status, message);
   DefaultExit(status, message);  // a hook that returned
-}
-
-std::string HeadlessMachine::LineMessage(const ScriptCommand& c, const char* why) const {
-  const std::string& text =
-      c.line >= 1 && c.line <= static_cast<int>(script_.lines.size()) ? script_.lines[c.line - 1]
-                                                                      : std::string();
-  return "lmr: script line " + std::to_string(c.line) + ": " + why + ": " + text;
 }
 
 }  // namespace lmr

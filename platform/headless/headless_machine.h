@@ -10,21 +10,17 @@
 #include <vector>
 
 #include "platform/headless/script.h"
+#include "platform/headless/script_player.h"
 #include "platform/host/key_source.h"
 #include "platform/host/printer_port.h"
 #include "ui/machine.h"
 
 namespace lmr {
 
-// Reads a pressed or released button keeps before the next command.
-inline constexpr int kHoldReads = 3;
-// Mouse reads with a key command next before the run is given up.
-inline constexpr long kMouseWaitLimit = 100000;
-
 inline constexpr char kScriptEndedMessage[] =
     "lmr: the script ended while the program waits for input";
 
-class HeadlessMachine : public Machine, public KeySource {
+class HeadlessMachine : public Machine, public KeySource, private ScriptEffects {
  public:
   // Ends the process with `status`; `message` (may be empty) is the line
   // for stderr. Must not return: exit, or throw in a test.
@@ -75,17 +71,12 @@ class HeadlessMachine : public Machine, public KeySource {
   long KeyReads() const { return keyReads_; }
 
  private:
-  MouseRead Report(int dx, int dy);
-  MouseRead WaitForKeyRead(const ScriptCommand& c);
-  void Aim(const ScriptCommand& c);
-  void SetButton(const ScriptCommand& c);
-  void CarryOut(const ScriptCommand& c);
+  void CarryOut(const ScriptCommand& c) override;
+  [[noreturn]] void Stop(int status, const std::string& message) override { End(status, message); }
   void Shot(const ScriptCommand& c);
   [[noreturn]] void End(int status, const std::string& message);
-  std::string LineMessage(const ScriptCommand& c, const char* why) const;
 
-  Script script_;
-  size_t next_ = 0;  // the next command to carry out
+  ScriptPlayer player_;
 
   // Page, plane, kPlaneSize bytes; zero pages from the system, so a page
   // never drawn costs nothing.
@@ -97,16 +88,6 @@ class HeadlessMachine : public Machine, public KeySource {
   uint8_t palette_[16][3] = {};
   int shown_ = 0;
   int drawn_ = 0;
-
-  // The pointer as the program has been told of it, and where the
-  // script sends it; the difference is motion still to report.
-  int x_ = 320;
-  int y_ = 200;
-  int targetX_ = 320;
-  int targetY_ = 200;
-  bool left_ = false;
-  int hold_ = 0;    // reads the button keeps its state before the next command
-  long waits_ = 0;  // mouse reads in a row with a key command next
 
   int minuteOfDay_ = 12 * 60;
   int buzzerCount_ = 0;
