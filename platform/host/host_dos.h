@@ -75,6 +75,16 @@ class HostDos : public Dos {
   // the name was found in the listing, so a test can swap the entry there.
   void SetOpenHook(std::function<void(const std::string& path)> hook);
 
+  // Maps a letter with no drive to a host directory while the run goes on,
+  // as a drive of a picture brought in from the desktop; false when the
+  // letter is a drive already.
+  bool MapDrive(int drive, const std::string& hostDir);
+  // The drives as they are mapped now.
+  const DriveMap& Drives() const { return map_; }
+  // The name DOS shows for the host file `hostName` in the root of
+  // `drive`, as listings in this run show it; empty when there is none.
+  std::string ShownName(int drive, const std::string& hostName);
+
   // Called by Exit once standard output is flushed; by default std::exit.
   // Should the hook return, Exit ends the process all the same.
   void SetExitHook(ExitHook hook);

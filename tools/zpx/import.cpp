@@ -118,6 +118,16 @@ bool ImportPairs(const std::string& in, bool fit, PairPicture& picture, std::str
   return known && ThroughLibrary(in, kind, header, fit, picture, error);
 }
 
+bool ProgramOpens(const std::string& in, std::string& kind) {
+  if (!Unreadable(in).empty()) return false;
+  kind = KindOf(FileStart(in, 32));
+  ReaderKind reader = ReaderKind::kZpx;
+  if (kind != "ZPX" && !ProgramKind(kind, reader)) return false;
+  PairPicture picture;
+  std::string refusal;
+  return ThroughProgram(in, reader, picture, refusal);
+}
+
 bool ImportPicture(const std::string& in, const std::string& outZpx, bool fit,
                    std::string& error) {
   PairPicture picture;

@@ -22,6 +22,12 @@ namespace lmr::zpx {
 bool ImportPicture(const std::string& in, const std::string& outZpx, bool fit,
                    std::string& error);
 
+// Whether Lumora's own reader of the file's kind (BMP, TIFF, JPEG, ZPX)
+// opens it as it is, as File > Open would: not a picture 1000 or more
+// pixels wide, nor one of a kind or form the readers refuse. `kind` is
+// KindOf's name for it.
+bool ProgramOpens(const std::string& in, std::string& kind);
+
 // The same into memory, for callers that write the pairs themselves.
 bool ImportPairs(const std::string& in, bool fit, PairPicture& picture, std::string& error);
 
