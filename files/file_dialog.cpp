@@ -16,9 +16,6 @@ namespace {
 
 constexpr int kWidth = 288;
 constexpr int kHeight = 282;
-// Where the window opens, relative to the main window.
-constexpr int kLeft = 150;
-constexpr int kTop = 50;
 
 constexpr int kMaxTyped = 20;
 constexpr int kNameX = 103;
@@ -385,7 +382,7 @@ int Move(State& s, FileDialog& d, Point) {
 constexpr HitRect kHits[] = {
     {3, 3, 20, 20, nullptr},        // close box
     {160, 252, 240, 272, nullptr},  // Cancel
-    {100, 30, 266, 50, nullptr},    // name field
+    kNameFieldHit,
     {20, 110, 124, 240, nullptr},   // file list
     {124, 110, 140, 126, nullptr},  // file list up
     {124, 126, 140, 226, nullptr},  // file list track
@@ -457,7 +454,8 @@ int TypeName(State& s) {
 void RunFileDialog(State& s, FileDialogMode mode, const char* title) {
   FileDialog d{mode, title, {}};
   ClearFlags(s, kFileChosen);
-  OpenDialogFrame(s, s.mainFrame.x + kLeft, s.mainFrame.y + kTop, kWidth, kHeight);
+  OpenDialogFrame(s, s.mainFrame.x + kFileDialogLeft, s.mainFrame.y + kFileDialogTop, kWidth,
+                  kHeight);
   DrawDialog(s, d);
   BuildLists(s, d.lists);
   DrawDirectoryList(s, d.lists);

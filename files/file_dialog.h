@@ -1,10 +1,18 @@
 // The one modal window through which the user names a picture file.
 #pragma once
 #include "ui/state.h"
+#include "ui/tables.h"
 
 namespace lmr {
 
 enum class FileDialogMode { kOpen, kSave };
+
+// Where the dialog opens, relative to the main window, and its name
+// field, relative to the dialog: what input from outside clicks to type a
+// name.
+inline constexpr int kFileDialogLeft = 150;
+inline constexpr int kFileDialogTop = 50;
+inline constexpr HitRect kNameFieldHit{100, 30, 266, 50, nullptr};
 
 // Result: FileChosen in AppFlags and ChosenFileName in the WorkImage.
 void RunFileDialog(State& s, FileDialogMode mode, const char* title);

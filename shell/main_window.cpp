@@ -130,7 +130,9 @@ void DrawMainWindow(State& s) {
 void MainDispatchLoop(State& s) {
   for (;;) {
     UseMainFrame(s);
+    s.machine->MainWindowWaits(!AnyFlag(s, kTextEntryActive));
     const ModalResult hit = ModalWait(s, kMainHitList);
+    s.machine->MainWindowWaits(false);
     if (hit.index == kHitCloseBox) {
       if (QuitConfirmation(s)) return;
     } else if (hit.index != kNoHit && hit.entry->handler) {

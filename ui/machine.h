@@ -62,9 +62,17 @@ class Machine {
   virtual void HideTextCursor() = 0;
   virtual void ShowTextCursor() = 0;
 
-  // What the host's own close request (a window's close button) runs: the
-  // program's Quit, which cleans up and exits. A back end calls it only
-  // from inside an input read, where the program can safely stop.
+  // The program tells when it waits for a click in its main window with
+  // nothing else open (no dialog, menu or text placement): true as that
+  // wait starts, false once it has its click. A back end may feed input of
+  // its own into such a wait (a close request as a click on the close box,
+  // a picture dropped on the window as File > Open).
+  virtual void MainWindowWaits(bool waiting) { (void)waiting; }
+
+  // The program's exit clean-up and exit, for a host close request the
+  // program cannot ask about (a second one while its Quit box is up). A
+  // back end calls it only from inside an input read, where the program
+  // can safely stop.
   void (*quitHook)(void* context) = nullptr;
   void* quitContext = nullptr;
 };

@@ -6,10 +6,10 @@
 
 namespace lmr {
 
-// As DOS passes it: each argument preceded by one space.
-inline std::string CommandTail(int argc, char** argv) {
+// As DOS passes it: each argument from `from` on preceded by one space.
+inline std::string CommandTail(int argc, char** argv, int from = 1) {
   std::string tail;
-  for (int i = 1; i < argc; ++i) tail += std::string(" ") + argv[i];
+  for (int i = from; i < argc; ++i) tail += std::string(" ") + argv[i];
   return tail;
 }
 

@@ -89,6 +89,13 @@ DriveMap ReadDriveMap(bool prepare) {
 
 DriveMap DriveMapFromEnvironment() { return ReadDriveMap(true); }
 
+std::string DataHome() {
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  if (xdg != nullptr && xdg[0] == '/') return xdg;
+  const std::string home = HomeDirectory();
+  return (home.empty() ? "/tmp/lmr-" + std::to_string(getuid()) : home) + "/.local/share";
+}
+
 DriveMap DescribeDriveMap() { return ReadDriveMap(false); }
 
 bool DrivesSet() {

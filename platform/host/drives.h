@@ -23,6 +23,9 @@ DriveMap DriveMapFromEnvironment();
 // The same map without a word on standard error and without making the
 // work directory: what a run would get, for telling.
 DriveMap DescribeDriveMap();
+// Where the user's data files go: $XDG_DATA_HOME where that is an
+// absolute path, else ~/.local/share.
+std::string DataHome();
 // Whether any LMR_DRIVE_ variable is set.
 bool DrivesSet();
 

@@ -34,7 +34,14 @@ constexpr char kSettings[] =
     "Other settings:\n"
     "  LMR_VIDEO        sdl (a window) or headless\n"
     "  LMR_SCRIPT       script for the headless machine, a file or - (standard input)\n"
-    "  LMR_PRINTER      file that receives the bytes sent to the printer\n"
+    "  LMR_PRINTER      file that receives the bytes sent to the printer (appended);\n"
+    "                   without it no printer is connected and Color Print says\n"
+    "                   \"Printer is not Ready\". lmr_printview JOB makes PNG\n"
+    "                   pictures of what was printed\n"
+    "  LMR_PRINTS       in the window, a folder that gets each printed copy as a\n"
+    "                   PNG too (print0001-1.png, ...); lumora and ./build.sh run\n"
+    "                   print into ~/.local/share/lumora/printer.prn and put the\n"
+    "                   pictures in \"Lumora prints\" in the pictures folder\n"
     "  LMR_SCALE        the window's whole factor, 1 to 16 (2 by default, never\n"
     "                   more than fits the desktop)\n"
     "  LMR_SCREENSHOTS  directory for the window's screenshots (F12); by default\n"
@@ -48,7 +55,15 @@ constexpr char kSettings[] =
     "wider pictures in and takes ZPX out as PNG (zpx --help).\n"
     "\n"
     "In the window: F10 fills the window or keeps whole factors, F11 or\n"
-    "Alt+Enter full screen, F12 or Print Screen a screenshot (lmr0001.png, ...).\n";
+    "Alt+Enter full screen, F12 or Print Screen a screenshot (lmr0001.png, ...).\n"
+    "A picture dropped on the window opens as File > Open would open it.\n"
+    "\n"
+    "The window program also takes, before the tail:\n"
+    "  lmr_window --open FILE ... opens FILE as if chosen in File > Open (a\n"
+    "                   picture Lumora cannot open as it is is converted by\n"
+    "                   zpx import --fit first); more --open files are made\n"
+    "                   ready on the same drive\n"
+    "  lmr_window --script FILE   plays FILE's script commands before live input\n";
 
 void PrintDrives(std::FILE* out) {
   const DriveMap map = DescribeDriveMap();

@@ -21,7 +21,18 @@ PrinterPort::~PrinterPort() {
 }
 
 void PrinterPort::Strobe() {
-  if (file_ != nullptr) std::fputc(latch_, file_);
+  if (file_ == nullptr) return;
+  std::fputc(latch_, file_);
+  sending_ = true;
+  if (tap_ != nullptr) tap_->Sent(latch_);
+}
+
+void PrinterPort::TellNoPrinter() {
+  told_ = true;
+  std::fprintf(stderr,
+               "lmr: no printer is connected: set LMR_PRINTER to a file that receives what is "
+               "printed (lmr_printview makes pictures of it; in the window LMR_PRINTS names a "
+               "folder that gets each copy as a picture)\n");
 }
 
 void PrinterPort::Flush() {

@@ -50,6 +50,16 @@ class PointerFeed {
     hold_ = 0;
   }
 
+  // Where the program's pointer stands after input of another kind moved
+  // it; the host's button changes made meanwhile are not replayed.
+  void Place(int x, int y, bool left) {
+    x_ = x;
+    y_ = y;
+    left_ = left;
+    count_ = 0;
+    hold_ = 0;
+  }
+
   MouseRead Next() {
     if (hold_ > 0) {
       --hold_;

@@ -33,6 +33,12 @@ constexpr int16_t kToneLevel = 3000;
 // idle costs nothing.
 constexpr int64_t kAudioKeepMicros = 2000000;
 constexpr int kMaxShots = 9999;
+// A refused drop or close: a beep as short as the program's own.
+constexpr uint64_t kRefusalBeepMicros = 100000;
+// How long the title tells where a screenshot went.
+constexpr uint64_t kTitleNoteMicros = 2000000;
+constexpr char kTitle[] = "Lumora";
+constexpr int kMinutesPerDay = 24 * 60;
 
 // The machine whose audio the exit handler has to stop.
 SdlMachine* live = nullptr;
@@ -133,7 +139,7 @@ bool SdlMachine::Open() {
   if (asked == 0 && setting != nullptr && *setting != '\0')
     std::fprintf(stderr, "lmr: LMR_SCALE=%s is not a whole factor from 1 to %d; ignored\n",
                  setting, kMaxScale);
-  window_ = SDL_CreateWindow("Lumora", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+  window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              kScreenWidth * scale, kScreenHeight * scale,
                              SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
   if (window_ == nullptr) return false;
@@ -356,10 +362,11 @@ void SdlMachine::Screenshot() {
   PlanesToColours(planes, colours_);
   uint8_t rgb[16][3];
   WidenPalette(palette_, rgb);
-  if (WriteIndexedPng(name.c_str(), colours_, kScreenWidth, kScreenHeight, rgb, 16))
-    std::fprintf(stderr, "lmr: screenshot %s\n", name.c_str());
-  else
-    std::fprintf(stderr, "lmr: cannot write screenshot %s\n", name.c_str());
+  const bool written = WriteIndexedPng(name.c_str(), colours_, kScreenWidth, kScreenHeight, rgb, 16);
+  const std::string told = (written ? "screenshot " : "cannot write screenshot ") + name;
+  std::fprintf(stderr, "lmr: %s\n", told.c_str());
+  SDL_SetWindowTitle(window_, (std::string(kTitle) + " - " + told).c_str());
+  titleBackAt_ = NowMicros() + kTitleNoteMicros;
 }
 
 // ---- Events ---------------------------------------------------------------
@@ -401,7 +408,17 @@ void SdlMachine::HandleEvent(const SDL_Event& e) {
   int x = 0, y = 0;
   switch (e.type) {
     case SDL_QUIT:
-      quitAsked_ = true;
+      Close();
+      break;
+    case SDL_DROPBEGIN:
+      dropped_.clear();
+      break;
+    case SDL_DROPFILE:
+      dropped_.push_back(e.drop.file);
+      SDL_free(e.drop.file);
+      break;
+    case SDL_DROPCOMPLETE:
+      Drop();
       break;
     case SDL_WINDOWEVENT:
       if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
@@ -435,11 +452,138 @@ void SdlMachine::HandleEvent(const SDL_Event& e) {
 void SdlMachine::ProcessEvents() {
   SDL_Event e;
   while (SDL_PollEvent(&e) != 0) HandleEvent(e);
+  RunTimers();
 }
 
 void SdlMachine::WaitEvents(int ms) {
-  SDL_WaitEventTimeout(nullptr, ms);
+  SDL_WaitEventTimeout(nullptr, UntilTimer(ms));
   ProcessEvents();
+}
+
+void SdlMachine::RunTimers() {
+  const uint64_t now = NowMicros();
+  if (beepEndsAt_ != 0 && now >= beepEndsAt_) {
+    beepEndsAt_ = 0;
+    BuzzerOff();
+  }
+  if (titleBackAt_ != 0 && now >= titleBackAt_) {
+    titleBackAt_ = 0;
+    SDL_SetWindowTitle(window_, kTitle);
+  }
+}
+
+// No longer than `ms`, nor past the end of a beep or a title's note.
+int SdlMachine::UntilTimer(int ms) const {
+  const uint64_t now = NowMicros();
+  for (const uint64_t at : {beepEndsAt_, titleBackAt_}) {
+    if (at == 0) continue;
+    const int left = at > now ? static_cast<int>((at - now + 999) / 1000) : 0;
+    if (left < ms) ms = left;
+  }
+  return ms;
+}
+
+// ---- Input from the host besides mouse and keys -----------------------------
+
+// The window manager's close is the close box while the main window
+// waits; asked again while the Quit box it opened is up, it ends the run.
+void SdlMachine::Close() {
+  if (closeAsked_) {
+    quitAsked_ = true;
+  } else if (mainWaits_ && !playing_ && !closeInput_.commands.empty()) {
+    closeAsked_ = true;
+    PlayInput(closeInput_);
+  } else if (quitHook == nullptr) {
+    std::exit(0);  // the program has not started
+  } else {
+    Refuse("the close is refused while a dialog, menu or text placement is open");
+  }
+}
+
+void SdlMachine::Drop() {
+  const std::vector<std::string> paths = std::move(dropped_);
+  dropped_.clear();
+  if (paths.empty()) return;
+  if (!mainWaits_ || playing_ || !dropHandler_) {
+    Refuse("the drop is refused while a dialog, menu or text placement is open");
+    return;
+  }
+  std::string problems;
+  const Script input = dropHandler_(paths, problems);
+  TellProblem(problems);
+  ShowProblems();
+  PlayInput(input);
+}
+
+void SdlMachine::Refuse(const char* why) {
+  std::fprintf(stderr, "lmr: %s\n", why);
+  BuzzerOn();
+  beepEndsAt_ = NowMicros() + kRefusalBeepMicros;
+}
+
+void SdlMachine::TellProblem(const std::string& text) { problems_ += text; }
+
+void SdlMachine::ShowProblems() {
+  if (problems_.empty()) return;
+  Present();
+  std::fprintf(stderr, "lmr: %s", problems_.c_str());
+  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, "Lumora - not opened", problems_.c_str(),
+                           window_);
+  problems_.clear();
+  repaint_ = true;
+}
+
+void SdlMachine::MainWindowWaits(bool waiting) {
+  mainWaits_ = waiting;
+  if (!waiting) return;
+  closeAsked_ = false;
+  ShowProblems();
+}
+
+// ---- Start-up input ---------------------------------------------------------
+
+void SdlMachine::PlayInput(const Script& input) {
+  if (input.commands.empty()) return;
+  if (!playing_) player_.Place(feed_.x(), feed_.y(), feed_.left());
+  player_.Append(input);
+  playing_ = true;
+}
+
+// Live input takes over where the script left the pointer.
+void SdlMachine::EndPlaying() {
+  playing_ = false;
+  feed_.Place(player_.x(), player_.y(), player_.left());
+}
+
+void SdlMachine::CarryOut(const ScriptCommand& c) {
+  const ClockBcd now = ReadClock();
+  const int shown = (now.hour >> 4) * 600 + (now.hour & 15) * 60 + (now.minute >> 4) * 10 +
+                    (now.minute & 15);
+  switch (c.op) {
+    case ScriptOp::kClock:
+      clockOffset_ = (clockOffset_ + c.a * 60 + c.b - shown + kMinutesPerDay) % kMinutesPerDay;
+      break;
+    case ScriptOp::kIdle:
+      clockOffset_ = (clockOffset_ + c.a % kMinutesPerDay) % kMinutesPerDay;
+      break;
+    case ScriptOp::kShot:
+      if (!WritePagePng(c.text, *this, shown_, palette_))
+        Stop(2, player_.LineMessage(c, "cannot write the shot"));
+      break;
+    case ScriptOp::kHalt:
+      printer_.Flush();
+      std::fflush(nullptr);
+      std::_Exit(0);
+    default:
+      break;
+  }
+}
+
+void SdlMachine::Stop(int status, const std::string& message) {
+  std::fprintf(stderr, "%s\n", message.c_str());
+  printer_.Flush();
+  std::fflush(nullptr);
+  std::_Exit(status);
 }
 
 void SdlMachine::WaitMicros(int64_t micros) {
@@ -456,17 +600,23 @@ void SdlMachine::WaitMicros(int64_t micros) {
 void SdlMachine::RunQuitIfAsked() {
   if (!quitAsked_) return;
   quitAsked_ = false;
-  if (inQuit_) return;  // already quitting: its own dialog is on screen
   if (quitHook == nullptr) std::exit(0);
-  inQuit_ = true;
   quitHook(quitContext);
-  inQuit_ = false;
 }
 
 // ---- Input ----------------------------------------------------------------
 
 MouseRead SdlMachine::ReadMouse() {
   ProcessEvents();
+  printer_.InputRead();
+  if (playing_) {
+    RunQuitIfAsked();
+    if (const std::optional<MouseRead> r = player_.ReadMouse()) {
+      Present();
+      return *r;
+    }
+    EndPlaying();
+  }
   if (stillReads_ >= kStillReadsBeforeWait && feed_.Settled() && !quitAsked_) {
     const Shown shown = Present();
     if (shown == Shown::kNow)
@@ -486,10 +636,15 @@ MouseRead SdlMachine::ReadMouse() {
 }
 
 uint8_t SdlMachine::ReadKey() {
+  printer_.InputRead();
   for (;;) {
     ProcessEvents();
-    feed_.ForgetClicks();
     RunQuitIfAsked();
+    if (playing_) {
+      if (const std::optional<uint8_t> key = player_.ReadKey()) return *key;
+      EndPlaying();
+    }
+    feed_.ForgetClicks();
     if (keyCount_ > 0) {
       const uint8_t code = keys_[keyHead_];
       keyHead_ = (keyHead_ + 1) % kKeyBuffer;
@@ -512,7 +667,7 @@ void SdlMachine::Pause(uint32_t turns) {
 }
 
 ClockBcd SdlMachine::ReadClock() {
-  const std::time_t t = std::time(nullptr);
+  const std::time_t t = std::time(nullptr) + static_cast<std::time_t>(clockOffset_) * 60;
   const std::tm* local = std::localtime(&t);
   if (local == nullptr) return {};
   return {Bcd(local->tm_hour), Bcd(local->tm_min)};

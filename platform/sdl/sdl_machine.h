@@ -5,9 +5,12 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "platform/headless/script_player.h"
 #include "platform/host/key_source.h"
 #include "platform/host/printer_port.h"
 #include "platform/sdl/frame.h"
@@ -20,7 +23,7 @@ union SDL_Event;
 
 namespace lmr {
 
-class SdlMachine : public Machine, public KeySource {
+class SdlMachine : public Machine, public KeySource, private ScriptEffects {
  public:
   // Null, with SDL's reason on standard error, when no window can be
   // opened (no display, say). The window appears at PrepareScreen.
@@ -56,6 +59,26 @@ class SdlMachine : public Machine, public KeySource {
 
   uint8_t ReadKey() override;
 
+  void MainWindowWaits(bool waiting) override;
+
+  // Start-up input, played into the program before live input, as the
+  // headless machine plays its script.
+  void PlayInput(const Script& input);
+  // Shown in a message box over the window the next time the program waits
+  // in its main window.
+  void TellProblem(const std::string& text);
+  // What a drop of files on the window does while the program waits in
+  // its main window: the input that opens the first of them, and why any
+  // could not be brought in (empty when all were).
+  using DropHandler =
+      std::function<Script(const std::vector<std::string>& paths, std::string& problems)>;
+  void SetDropHandler(DropHandler handler) { dropHandler_ = std::move(handler); }
+  // The click on the program's close box that the window manager's close
+  // plays while the main window waits.
+  void SetCloseInput(Script input) { closeInput_ = std::move(input); }
+  // What else sees the printer's bytes.
+  void SetPrintTap(PrintTap* tap) { printer_.SetTap(tap); }
+
   // Written by the audio thread's callback; public for it only.
   struct Tone {
     std::atomic<bool> on{false};
@@ -66,6 +89,16 @@ class SdlMachine : public Machine, public KeySource {
  private:
   SdlMachine() = default;
   bool Open();
+
+  void CarryOut(const ScriptCommand& c) override;
+  [[noreturn]] void Stop(int status, const std::string& message) override;
+  void EndPlaying();
+  void Close();
+  void Drop();
+  void Refuse(const char* why);
+  void ShowProblems();
+  void RunTimers();
+  int UntilTimer(int ms) const;
 
   void ProcessEvents();
   void HandleEvent(const SDL_Event& e);
@@ -130,7 +163,18 @@ class SdlMachine : public Machine, public KeySource {
   int keyHead_ = 0, keyCount_ = 0;
 
   bool quitAsked_ = false;
-  bool inQuit_ = false;
+  bool mainWaits_ = false;
+  bool closeAsked_ = false;  // a close request's click on the close box was played
+
+  ScriptPlayer player_{Script{}, *this};
+  bool playing_ = false;
+  int clockOffset_ = 0;  // minutes a script's clock and idle put the clock on
+  std::string problems_;
+  DropHandler dropHandler_;
+  Script closeInput_;
+  std::vector<std::string> dropped_;
+  uint64_t beepEndsAt_ = 0;
+  uint64_t titleBackAt_ = 0;
 
   uint64_t nextRetrace_ = 0;
   int64_t pauseDebtMicros_ = 0;

@@ -13,6 +13,7 @@
 
 #include "files/work_image.h"
 #include "tests/support/run_lmr.h"
+#include "tools/lmr_printview/print_job.h"
 
 namespace lmr {
 namespace {
@@ -139,6 +140,23 @@ TEST(PrintView, PicturesOfAPrintedJobResembleTheOriginal) {
   EXPECT_FALSE(test::FileExists(dir.path() + "/job-4.png"));
 }
 
+// No printer: the "Printer is not Ready" box, and one line on standard
+// error that tells how a printer is set up.
+TEST(PrintView, WithoutAPrinterStandardErrorSaysHowToSetOneUp) {
+  test::TempDir dir;
+  const std::string work = dir.Make("work"), pictures = dir.Make("pictures");
+  test::WriteFile(pictures + "/PIC.ZPX", BlocksZpx());
+  const std::string script =
+      "click 30 27\nclick 40 62\nclick 304 90\ntype PIC.ZPX\nkey 13\n"
+      "click 30 27\nclick 40 192\nclick 394 218\nclick 320 200\nhalt\n";
+  const test::LmrRun run =
+      test::RunLmr({"A:"}, {{"LMR_DRIVE_A", work}, {"LMR_DRIVE_C", pictures}}, script, pictures);
+  ASSERT_EQ(run.status, 0) << run.err;
+  const size_t told = run.err.find("set LMR_PRINTER to a file");
+  ASSERT_NE(told, std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find("LMR_PRINTER", told + 20), std::string::npos) << "told once: " << run.err;
+}
+
 // Whole copies are written; a file that is not a job, or ends inside a
 // copy, fails after them. PREFIX names the pictures.
 TEST(PrintView, IncompleteJobsFailAfterTheWholeCopies) {
@@ -174,6 +192,65 @@ TEST(PrintView, IncompleteJobsFailAfterTheWholeCopies) {
           << "picture " << k;
   }
   EXPECT_EQ(RunViewer(""), 2) << "no job named";
+}
+
+// The window's pictures of what it prints: each whole copy as it is sent,
+// numbered within its job, a job ending where the program reads input
+// again; the same pictures lmr_printview makes of the capture.
+TEST(PrintView, CopiesSentBecomePicturesJobByJob) {
+  std::string landscape = "ZPX \x04X\x02\x80     Y\x01\xE0     A\x03      N\x01      ";
+  std::string portrait = landscape;
+  portrait[22] = 2;
+  std::string planes(3 * 640 * 480, '\0');
+  for (size_t i = 0; i < planes.size(); ++i) planes[i] = static_cast<char>(i * 7 / 640);
+  const std::string a = landscape + planes, b = portrait + planes;
+  constexpr char kOver = '|';  // the job ends here
+  struct Case {
+    const char* name;
+    std::vector<std::string> sent;  // copies, and kOver where a job ends
+    std::vector<std::string> pictures;
+  };
+  const Case cases[] = {
+      {"one copy", {a, "|"}, {"print0001-1"}},
+      {"two jobs", {a, b, "|", b, "|"}, {"print0001-1", "print0001-2", "print0002-1"}},
+      {"a copy cut short", {a.substr(0, 1000), "|", b, "|"}, {"print0001-1"}},
+      {"not a job first", {"hello, printer", "|", a}, {"print0001-1"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TempDir dir;
+    printview::CopyPictures pictures(dir.path());
+    std::string capture;
+    for (const std::string& piece : c.sent) {
+      if (piece.size() == 1 && piece[0] == kOver) {
+        pictures.JobOver();
+        continue;
+      }
+      for (char byte : piece) pictures.Sent(static_cast<uint8_t>(byte));
+      if (piece.size() > 1000) capture += piece;
+    }
+    for (const std::string& name : c.pictures)
+      EXPECT_TRUE(test::FileExists(dir.path() + "/" + name + ".png")) << name;
+    EXPECT_FALSE(test::FileExists(dir.path() + "/print000" + std::to_string(c.pictures.size() + 1) +
+                                  "-1.png"));
+    if (capture.empty()) continue;
+    test::WriteFile(dir.path() + "/capture.prn", capture);
+    ASSERT_EQ(RunViewer(dir.path() + "/capture.prn " + dir.path() + "/viewer"), 0);
+    EXPECT_EQ(test::ReadFile(dir.path() + "/" + c.pictures[0] + ".png"),
+              test::ReadFile(dir.path() + "/viewer-1.png"));
+  }
+}
+
+// A job's pictures never take a name that is there already.
+TEST(PrintView, CopyPicturesTakeTheFirstFreeJobNumber) {
+  test::TempDir dir;
+  test::WriteFile(dir.path() + "/print0001-1.png", "kept");
+  std::string job = "ZPX \x04X\x02\x80     Y\x01\xE0     A\x03      N\x01      ";
+  job += std::string(3 * 640 * 480, '\0');
+  printview::CopyPictures pictures(dir.path());
+  for (char byte : job) pictures.Sent(static_cast<uint8_t>(byte));
+  EXPECT_EQ(test::ReadFile(dir.path() + "/print0001-1.png"), "kept");
+  EXPECT_TRUE(test::FileExists(dir.path() + "/print0002-1.png"));
 }
 
 }  // namespace
