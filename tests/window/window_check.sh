@@ -6,15 +6,21 @@
 # the host pointer, the picture filling a resized window (F10), full screen
 # (F11) as a window over the whole screen, a beep without a sound card
 # printing nothing, and clicks reaching the program (the close box opens the
-# Quit box, OK ends the run).
+# Quit box, OK ends the run). Then what a desktop does with X_DESKTOP: a
+# picture named on the command line (a sample, a 4000-wide PNG) opened as
+# the headless machine opens it through the dialog, a drop on the main
+# window and one refused over a menu, the window manager's close asking
+# first (Cancel goes on, OK ends, a second close ends) and the process
+# ending within 100 ms of its window; a print job's copy as a picture.
 #
-# Usage: window_check.sh [LMR]   (default build/lmr)
+# Usage: window_check.sh [LMR [X_DESKTOP]]   (default build/lmr)
 # Needs xvfb-run, xdotool, xwininfo and xwd; python3 for the pixel checks.
 # Exit status 0 passed, 1 failed, 77 skipped (a tool is missing).
 set -u
 
 here=$(cd "$(dirname "$0")" && pwd)
 lmr=${1:-build/lmr}
+x_desktop=${2:-}
 
 if [ -z "${LMR_WINDOW_CHECK_INNER:-}" ]; then
   for tool in xvfb-run xdotool xwininfo xwd; do
@@ -29,7 +35,7 @@ if [ -z "${LMR_WINDOW_CHECK_INNER:-}" ]; then
   fi
   lmr=$(cd "$(dirname "$lmr")" && pwd)/$(basename "$lmr")
   exec env LMR_WINDOW_CHECK_INNER=1 xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" \
-    bash "$0" "$lmr"
+    bash "$0" "$lmr" "$x_desktop"
 fi
 
 # ---- Inside the private X server --------------------------------------------
@@ -49,14 +55,19 @@ have_python=1
 command -v python3 >/dev/null 2>&1 || have_python=0
 pixels() { python3 "$here/window_pixels.py" "$@"; }
 
-# start_lmr DIR [VAR=VALUE ...]: runs lmr A: in DIR with its own work drive;
+# start_lmr DIR [VAR=VALUE ...] [-- LMR_ARGUMENT ...]: runs lmr (A: unless
+# arguments are given) in DIR with its own work drive and data directory;
 # sets `pid`.
 start_lmr() {
-  local dir=$1
+  local dir=$1 vars=()
   shift
+  while [ $# -gt 0 ] && [ "$1" != -- ]; do vars+=("$1"); shift; done
+  [ $# -gt 0 ] && shift
+  [ $# -gt 0 ] || set -- A:
   mkdir -p "$dir/A"
   (cd "$dir" && exec env -u LMR_SCRIPT -u LMR_SCALE -u LMR_PRINTER LMR_VIDEO=sdl \
-    LMR_DRIVE_A="$dir/A" "$@" "$lmr" A:) >"$dir/out" 2>"$dir/err" &
+    LMR_DRIVE_A="$dir/A" XDG_DATA_HOME="$dir/data" "${vars[@]}" "$lmr" "$@") \
+    >"$dir/out" 2>"$dir/err" &
   pid=$!
   pids+=("$pid")
 }
@@ -294,6 +305,211 @@ else
 fi
 if [ -e "$dir/A/BOX00001.TMP" ]; then
   fail "the exit clean-up left A:\\BOX00001.TMP"
+fi
+
+# ---- Pictures from the desktop ---------------------------------------------
+
+bin=$(dirname "$lmr")
+# The File menu, Open, the name field: where the window's start-up input
+# clicks, so that the headless run leaves its pointer where the window does.
+open_clicks=$'click 30 27\nclick 42 62\nclick 337 90\n'
+
+# headless_open DIR NAME SHOT: the headless machine opens C:\NAME of DIR
+# through the dialog and takes SHOT.
+headless_open() {
+  mkdir -p "$1/A"
+  printf '%stype C:\\%s\nkey 13\nshot %s\n' "$open_clicks" "$2" "$3" >"$1/open.txt"
+  (cd "$1" && env LMR_VIDEO=headless LMR_DRIVE_A="$1/A" LMR_DRIVE_C="$1" \
+    LMR_SCRIPT="$1/open.txt" "$lmr" A: >/dev/null 2>"$1/headless.err")
+}
+
+# open_case NAME FILE HEADLESS_NAME: lmr --open FILE shows what the headless
+# machine shows after opening HEADLESS_NAME from the same folder.
+open_case() {
+  local name=$1 file=$2 expected=$3
+  dir="$work/open-$name"
+  headless_open "$pictures" "$expected" "$dir-headless.png"
+  mkdir -p "$dir"
+  printf 'shot %s\n' "$dir/shot.png" >"$dir/shot.txt"
+  start_lmr "$dir" -- --open "$pictures/$file" --script "$dir/shot.txt" A:
+  local i
+  for i in $(seq 1 300); do [ -s "$dir/shot.png" ] && break; sleep 0.1; done
+  if [ -s "$dir/shot.png" ] && cmp -s "$dir/shot.png" "$dir-headless.png"; then
+    pass "--open $file: the window shows what the dialog opens headless ($expected)"
+  else
+    fail "--open $file: the shot differs from the headless one; stderr: $(cat "$dir/err")"
+  fi
+  kill "$pid" 2>/dev/null
+  wait "$pid" 2>/dev/null
+}
+
+pictures="$work/pictures"
+mkdir -p "$pictures"
+cp "$here/../../samples/SCENE.BMP" "$pictures/"
+have_zpx=0
+if [ "$have_python" = 1 ] && [ -x "$bin/zpx" ]; then
+  pixels photo "$pictures/wide.png" 4000 600 && "$bin/zpx" import --fit "$pictures/wide.png" \
+    "$pictures/WIDE.ZPX" && have_zpx=1
+fi
+open_case sample SCENE.BMP SCENE.BMP
+[ "$have_zpx" = 1 ] && open_case wide wide.png WIDE.ZPX
+
+# A print job: each copy also becomes a picture in LMR_PRINTS, the one
+# lmr_printview makes of the printer file.
+dir="$work/print"
+mkdir -p "$dir"
+printf 'click 30 27\nclick 40 192\nclick 394 218\n' >"$dir/print.txt"
+start_lmr "$dir" LMR_PRINTER="$dir/job.prn" LMR_PRINTS="$dir/prints" -- \
+  --open "$pictures/SCENE.BMP" --script "$dir/print.txt" A:
+for i in $(seq 1 200); do [ -s "$dir/prints/print0001-1.png" ] && break; sleep 0.1; done
+sleep 0.5
+if [ -s "$dir/prints/print0001-1.png" ] && "$bin/lmr_printview" "$dir/job.prn" "$dir/viewer" \
+  >/dev/null 2>&1 && cmp -s "$dir/prints/print0001-1.png" "$dir/viewer-1.png" &&
+  [ ! -e "$dir/prints/print0001-2.png" ]; then
+  pass "a printed copy became prints/print0001-1.png, as lmr_printview shows the job"
+else
+  fail "no picture of the printed copy: $(ls "$dir" "$dir/prints" 2>&1); stderr: $(cat "$dir/err")"
+fi
+kill "$pid" 2>/dev/null
+wait "$pid" 2>/dev/null
+
+# A picture that cannot be brought in: a message box over the window says
+# why, and the program runs on.
+dir="$work/open-bad"
+mkdir -p "$dir"
+echo "not a picture" >"$dir/notes.txt"
+start_lmr "$dir" LMR_SCREENSHOTS="$dir" -- --open "$dir/notes.txt" A:
+box=""
+for i in $(seq 1 100); do
+  box=$(xwininfo -root -tree | awk '/"Lumora - not opened"/ { print $1; exit }')
+  [ -n "$box" ] && break
+  sleep 0.1
+done
+if [ -n "$box" ] && grep -q "notes.txt: not a picture" "$dir/err"; then
+  pass "a file that is not a picture gets a message box saying why"
+  # Its OK: Enter, until the box has gone (it may take keys only once it
+  # has drawn itself).
+  for i in $(seq 1 30); do
+    xdotool windowfocus --sync "$box" >/dev/null 2>&1
+    xdotool key --window "$box" Return 2>/dev/null
+    sleep 0.3
+    xwininfo -id "$box" 2>/dev/null | grep -q IsViewable || break
+  done
+  w=$(find_window "$pid")
+  if [ -n "$w" ] && screenshot "$w" "$dir/lmr0001.png"; then
+    pass "after the message box the program runs on"
+  else
+    fail "the program did not run on after the message box"
+  fi
+else
+  fail "no message box for a file that is not a picture; stderr: $(cat "$dir/err")"
+fi
+kill "$pid" 2>/dev/null
+wait "$pid" 2>/dev/null
+
+if [ -z "$x_desktop" ] || [ ! -x "$x_desktop" ]; then
+  echo "window_check: no x_desktop: drops and the window manager's close are not checked"
+else
+  # A drop on the main window opens the picture the same way (the wide one,
+  # converted into the run's own drive, where it can be); the host pointer
+  # stands where the input leaves the program's pointer.
+  dropped=SCENE.BMP expected=sample
+  [ "$have_zpx" = 1 ] && dropped=wide.png expected=wide
+  dir="$work/drop"
+  start_lmr "$dir" LMR_SCREENSHOTS="$dir"
+  if w=$(find_window "$pid"); then
+    sleep 1
+    xdotool mousemove --window "$w" 674 180
+    sleep 0.3
+    if "$x_desktop" drop "$w" 300 300 "$pictures/$dropped" 2>"$dir/drop.err"; then
+      sleep 1.5
+      screenshot "$w" "$dir/lmr0001.png"
+      if cmp -s "$dir/lmr0001.png" "$work/open-$expected-headless.png"; then
+        pass "a drop of $dropped on the main window opens it as the dialog does"
+      else
+        fail "after a drop the window shows another page; stderr: $(cat "$dir/err")"
+      fi
+    else
+      fail "the window did not take the drop: $(cat "$dir/drop.err")"
+    fi
+    # Over an open menu the drop is refused and nothing changes.
+    xdotool mousemove --window "$w" 60 54 click 1
+    sleep 0.5
+    screenshot "$w" "$dir/lmr0002.png"
+    "$x_desktop" drop "$w" 300 300 "$pictures/SCENE.BMP" 2>>"$dir/drop.err"
+    sleep 1
+    screenshot "$w" "$dir/lmr0003.png"
+    if grep -q "the drop is refused" "$dir/err" && [ "$have_python" = 1 ] &&
+      ! pixels differ "$dir/lmr0002.png" "$dir/lmr0003.png" 0,0,640,400; then
+      pass "a drop over an open menu is refused and changes nothing"
+    else
+      fail "a drop over an open menu: stderr: $(cat "$dir/err")"
+    fi
+    xdotool mousemove --window "$w" 900 600 click 1
+    sleep 0.5
+    # The window manager's close twice: the second, while the Quit box is
+    # up, ends the run.
+    "$x_desktop" close "$w"
+    sleep 0.7
+    "$x_desktop" close "$w"
+    wait_exit "$pid" 10
+    status=$?
+    if [ "$status" -eq 0 ]; then
+      pass "a second close while the Quit box is up ends the run with status 0"
+    else
+      fail "after a second close: status $status; stderr: $(cat "$dir/err")"
+    fi
+    if [ "$have_zpx" = 1 ] && [ -n "$(ls -A "$dir/data/lumora/opened" 2>/dev/null)" ]; then
+      fail "the converted picture, unchanged, outlived its run: $(ls -R "$dir/data/lumora/opened")"
+    fi
+  else
+    fail "no window for the drop; stderr: $(cat "$dir/err")"
+  fi
+
+  # The close asks: Cancel goes on, OK ends, and the process is gone within
+  # 100 ms of its window.
+  dir="$work/close"
+  start_lmr "$dir" LMR_SCREENSHOTS="$dir"
+  if w=$(find_window "$pid"); then
+    sleep 1
+    screenshot "$w" "$dir/lmr0001.png"
+    "$x_desktop" close "$w"
+    sleep 0.7
+    screenshot "$w" "$dir/lmr0002.png"
+    if [ "$have_python" = 1 ] && pixels differ "$dir/lmr0001.png" "$dir/lmr0002.png" 104,60,364,165; then
+      pass "the window manager's close opens the Quit box"
+    else
+      fail "no Quit box after the window manager's close"
+    fi
+    xdotool mousemove --window "$w" 568 280 click 1
+    sleep 0.7
+    xdotool mousemove --window "$w" 900 600
+    sleep 0.3
+    screenshot "$w" "$dir/lmr0003.png"
+    if kill -0 "$pid" 2>/dev/null && [ "$have_python" = 1 ] &&
+      ! pixels differ "$dir/lmr0001.png" "$dir/lmr0003.png" 104,60,364,165; then
+      pass "Cancel in that Quit box goes on"
+    else
+      fail "after Cancel the run ended or the box stayed"
+    fi
+    "$x_desktop" close "$w"
+    sleep 0.7
+    "$x_desktop" gone "$w" "$pid" >"$dir/gone.txt" 2>&1 &
+    watcher=$!
+    sleep 0.3
+    xdotool mousemove --window "$w" 368 280 click 1
+    wait "$watcher"
+    wait_exit "$pid" 10
+    status=$?
+    outlived=$(cat "$dir/gone.txt")
+    if [ "$status" -eq 0 ] && awk -v ms="$outlived" 'BEGIN { exit !(ms + 0 < 100 && ms != "") }'; then
+      pass "OK ends the run with status 0, $outlived ms after the window went"
+    else
+      fail "after OK: status $status, the process outlived its window by: $outlived"
+    fi
+  else
+    fail "no window for the close; stderr: $(cat "$dir/err")"
+  fi
 fi
 
 if [ "$failures" -ne 0 ]; then

@@ -12,6 +12,9 @@ and the program's own screenshots (8-bit indexed PNG).
     window_pixels.py index SHOT X,Y ...     colour numbers of SHOT's pixels
     window_pixels.py differ A B X0,Y0,X1,Y1 exit 0 when the two shots differ
                                             somewhere in the rectangle
+    window_pixels.py photo OUT W H          writes an RGB PNG of W x H, colour
+                                            bands and a gradient, as a photo
+                                            from a desktop stands in
 """
 import array
 import struct
@@ -123,6 +126,18 @@ def unfilter(raw, width, height):
     return rows
 
 
+class Photo:
+    """Bands of colour across, a gradient down: what a wide picture shows."""
+
+    def __init__(self, width, height):
+        self.width, self.height = width, height
+
+    def row(self, y):
+        shade = 255 * y // max(self.height - 1, 1)
+        return [((x * 7 // self.width) * 40 % 256, shade, 255 - (x * 255 // self.width))
+                for x in range(self.width)]
+
+
 def write_png(path, dump):
     raw = bytearray()
     for y in range(dump.height):
@@ -193,6 +208,9 @@ def main(argv):
         for point in args[1:]:
             x, y = (int(v) for v in point.split(","))
             print(shot.rows[y][x])
+        return 0
+    if verb == "photo":
+        write_png(args[0], Photo(int(args[1]), int(args[2])))
         return 0
     if verb == "differ":
         return differ(Shot(args[0]), Shot(args[1]), [int(v) for v in args[2].split(",")])
