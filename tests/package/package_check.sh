@@ -3,8 +3,10 @@
 # build tree, unpacked into a staging directory (not installed), and run
 # from there: --help, a headless script that opens a sample and takes a
 # shot and saves it, zpx both ways and --fit on a wide JPEG, the window
-# program's --version, and the desktop files checked by the tools that read
-# them.
+# program's --version and the print viewer's --help and --version, a man
+# page for every program, compressed, the copyright file, and the desktop
+# files checked by the tools that read them (desktop-file-validate,
+# xdg-mime, update-mime-database).
 #
 # Usage: package_check.sh BUILD_DIR
 # Exit status 0 passed, 1 failed, 77 skipped (cpack or dpkg-deb missing).
@@ -50,12 +52,31 @@ done
 root=$work/root
 dpkg-deb -x "$deb" "$root"
 usr=$root/usr
-for f in bin/lmr bin/lmr_window bin/zpx bin/lumora share/man/man1/lmr.1 share/man/man1/zpx.1 \
-  share/man/man1/lmr_window.1 share/applications/lumora.desktop \
+for f in bin/lmr bin/lmr_window bin/zpx bin/lmr_printview bin/lumora \
+  share/applications/lumora.desktop share/doc/lumora/copyright \
   share/icons/hicolor/scalable/apps/lumora.svg share/mime/packages/lumora-zpx.xml \
   share/thumbnailers/zpx.thumbnailer; do
   [ -e "$usr/$f" ] || fail "the package has no /usr/$f"
 done
+
+# Every program has its man page, compressed as Debian installs them, and
+# no page is left uncompressed.
+for program in "$usr"/bin/*; do
+  page=$usr/share/man/man1/$(basename "$program").1.gz
+  if gzip -t "$page" 2>/dev/null && zcat "$page" | grep -q '^\.TH '; then
+    pass "man page $(basename "$page")"
+  else
+    fail "no sound man page for $(basename "$program") at /usr/share/man/man1/$(basename "$page")"
+  fi
+done
+loose=$(find "$usr/share/man" -type f ! -name '*.gz')
+[ -z "$loose" ] || fail "man pages left uncompressed: $loose"
+if grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' \
+  "$usr/share/doc/lumora/copyright" 2>/dev/null; then
+  pass "/usr/share/doc/lumora/copyright is in Debian's format"
+else
+  fail "no copyright file in Debian's format"
+fi
 
 # Run from the staging directory, with nothing of the build tree around.
 cd "$work"
@@ -68,6 +89,13 @@ if "$usr/bin/lmr_window" --version >version.txt 2>&1 && grep -q '^Lumora for Lin
   pass "lmr_window --version: $(cat version.txt)"
 else
   fail "lmr_window --version: $(cat version.txt)"
+fi
+
+if "$usr/bin/lmr_printview" --help >pv-help.txt 2>&1 && grep -q '^Usage: lmr_printview JOB' pv-help.txt &&
+  "$usr/bin/lmr_printview" --version >pv-version.txt 2>&1 && grep -q '^Lumora for Linux ' pv-version.txt; then
+  pass "lmr_printview --help and --version"
+else
+  fail "lmr_printview --help or --version: $(cat pv-help.txt pv-version.txt)"
 fi
 
 mkdir -p A C
@@ -121,6 +149,29 @@ if command -v desktop-file-validate >/dev/null 2>&1; then
     pass "desktop-file-validate finds nothing to say"
   else
     fail "desktop-file-validate: $out"
+  fi
+fi
+# "Open with Lumora": the entry takes files and names the picture kinds the
+# importer takes, and xdg-mime, as a desktop asks it, finds Lumora for each.
+entry=$usr/share/applications/lumora.desktop
+grep -q '^Exec=lumora %F$' "$entry" || fail "the desktop entry does not run lumora %F"
+types="image/jpeg image/png image/bmp image/tiff image/webp image/heif image/avif image/gif image/x-zpx"
+for type in $types; do
+  grep -q "^MimeType=.*$type;" "$entry" || fail "the desktop entry does not name $type"
+done
+if command -v xdg-mime >/dev/null 2>&1 && command -v update-desktop-database >/dev/null 2>&1; then
+  update-desktop-database "$usr/share/applications"
+  mkdir -p home/config home/data
+  missing=""
+  for type in $types; do
+    got=$(env -i PATH=/usr/bin:/bin HOME="$work/home" XDG_CONFIG_HOME="$work/home/config" \
+      XDG_DATA_HOME="$work/home/data" XDG_DATA_DIRS="$usr/share" xdg-mime query default "$type")
+    [ "$got" = lumora.desktop ] || missing="$missing $type ($got)"
+  done
+  if [ -z "$missing" ]; then
+    pass "xdg-mime finds lumora.desktop for $(echo $types | wc -w) picture types"
+  else
+    fail "xdg-mime does not find lumora.desktop for:$missing"
   fi
 fi
 if command -v update-mime-database >/dev/null 2>&1; then
