@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs Lumora or its tests on Debian.
-#   ./build.sh run [lmr arguments]   install what is missing, build, start lmr
-#                                    with C: on samples/ (unless LMR_DRIVE_* are set)
+#   ./build.sh run [lmr arguments]   install what is missing, build lmr and the
+#                                    window, start lmr with C: on a copy of
+#                                    samples/ in the user's data directory
+#                                    (unless LMR_DRIVE_* are set)
 #   ./build.sh test                  install what is missing, build, run every test
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -12,9 +14,9 @@ cd "$(dirname "$0")"
 packages=(g++ cmake make pkg-config libsdl2-dev libpng-dev libgtest-dev
           libvips-dev libtiff-dev
           imagemagick webp libheif-examples libjpeg-turbo-progs libtiff-tools libvips-tools
-          xvfb xauth xdotool x11-apps x11-utils python3
+          libx11-dev xvfb xauth xdotool x11-apps x11-utils python3
           xfsprogs strace
-          dpkg-dev file desktop-file-utils shared-mime-info)
+          dpkg-dev file desktop-file-utils shared-mime-info xdg-utils)
 
 install_missing() {
   local missing=()
@@ -32,34 +34,53 @@ install_missing() {
   fi
 }
 
+# build [TARGET...]: everything, or only what is named.
 build() {
   cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
-  cmake --build build -j"$(nproc)"
+  local targets=()
+  [ $# -gt 0 ] && targets=(--target "$@")
+  cmake --build build -j"$(nproc)" "${targets[@]}"
 }
 
 case "${1:-}" in
   run)
     shift
     install_missing
-    build
-    # A first run: the work drive in the cache, C: on the samples and the
-    # current directory there, so the file dialog opens on them; screenshots
-    # go to the pictures folder, not into this tree.
+    # lmr brings the window program with it; the tests and benchmarks wait.
+    build lmr
+    # A first run: the work drive in the cache, C: on a copy of the samples
+    # made once in the user's data directory, so that a Save never lands in
+    # this tree, and the current directory there, so the file dialog opens
+    # on them; screenshots and printed pictures go to the pictures folder,
+    # what is printed to a file beside the samples.
     lmr=$PWD/build/lmr
+    case "${XDG_DATA_HOME:-}" in
+      /*) data=$XDG_DATA_HOME/lumora ;;
+      *) data=$HOME/.local/share/lumora ;;
+    esac
+    pictures=$(xdg-user-dir PICTURES 2>/dev/null || true)
+    if [ -z "$pictures" ] || [ "$pictures" = "$HOME" ]; then pictures=$HOME/Pictures; fi
     if ! env | grep -q '^LMR_DRIVE_[A-Z]=.'; then
       case "${XDG_CACHE_HOME:-}" in
         /*) cache=$XDG_CACHE_HOME ;;
         *) cache=$HOME/.cache ;;
       esac
-      export LMR_DRIVE_A=$cache/lmr/A LMR_DRIVE_C=$PWD/samples
+      if [ ! -d "$data/samples" ]; then
+        mkdir -p "$data/samples.new"
+        find samples -maxdepth 1 -type f ! -name '*.sh' -exec cp {} "$data/samples.new/" \;
+        mv "$data/samples.new" "$data/samples"
+      fi
+      export LMR_DRIVE_A=$cache/lmr/A LMR_DRIVE_C=$data/samples
       mkdir -p "$LMR_DRIVE_A"
-      cd samples
+      cd "$data/samples"
     fi
     if [ -z "${LMR_SCREENSHOTS:-}" ]; then
-      pictures=$(xdg-user-dir PICTURES 2>/dev/null || true)
-      if [ -z "$pictures" ] || [ "$pictures" = "$HOME" ]; then pictures=$HOME/Pictures; fi
       mkdir -p "$pictures"
       export LMR_SCREENSHOTS=$pictures
+    fi
+    if [ -z "${LMR_PRINTER:-}" ]; then
+      mkdir -p "$data" "$pictures/Lumora prints"
+      export LMR_PRINTER=$data/printer.prn LMR_PRINTS="$pictures/Lumora prints"
     fi
     exec "$lmr" "${@:-A:}"
     ;;
