@@ -138,6 +138,17 @@ wait_exit() {
   return 124
 }
 
+# expect_ended PID WHAT: WHAT ended the run with status 0 within 10 s.
+expect_ended() {
+  wait_exit "$1" 10
+  local status=$?
+  if [ "$status" -eq 0 ]; then
+    pass "$2 ended the run with status 0"
+  else
+    fail "after $2: status $status; stderr: $(cat "$dir/err")"
+  fi
+}
+
 # ---- No display: a clean failure --------------------------------------------
 
 mkdir -p "$work/nodisplay/A"
@@ -296,13 +307,7 @@ else
   fail "no lmr0004.png after the click on the close box"
 fi
 xdotool mousemove --window "$w" 368 280 click 1
-wait_exit "$pid" 10
-status=$?
-if [ "$status" -eq 0 ]; then
-  pass "OK in the Quit box ended the run with status 0"
-else
-  fail "after OK in the Quit box: status $status; stderr: $(cat "$dir/err")"
-fi
+expect_ended "$pid" "OK in the Quit box"
 if [ -e "$dir/A/BOX00001.TMP" ]; then
   fail "the exit clean-up left A:\\BOX00001.TMP"
 fi
@@ -452,13 +457,7 @@ else
     "$x_desktop" close "$w"
     sleep 0.7
     "$x_desktop" close "$w"
-    wait_exit "$pid" 10
-    status=$?
-    if [ "$status" -eq 0 ]; then
-      pass "a second close while the Quit box is up ends the run with status 0"
-    else
-      fail "after a second close: status $status; stderr: $(cat "$dir/err")"
-    fi
+    expect_ended "$pid" "a second close while the Quit box is up"
     if [ "$have_zpx" = 1 ] && [ -n "$(ls -A "$dir/data/lumora/opened" 2>/dev/null)" ]; then
       fail "the converted picture, unchanged, outlived its run: $(ls -R "$dir/data/lumora/opened")"
     fi
