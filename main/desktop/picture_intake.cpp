@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <iterator>
 
-#include "data/menus.h"
+#include "shell/menu_tables.h"
 #include "files/file_dialog.h"
 #include "platform/host/host_dir.h"
 #include "shell/main_window.h"

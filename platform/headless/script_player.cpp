@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "ui/input.h"
+#include "ui/limits.h"
 
 namespace lmr {
 namespace {

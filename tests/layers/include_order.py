@@ -44,6 +44,12 @@ ALLOWED = {
         "glibc's record of the CPU, read once at process start; it asks "
         "the host for nothing, and the readers' vector paths choose by it "
         "without a call through the machine",
+    ('main/desktop/picture_intake.cpp', 'tools/zpx/import.h'):
+        "the window brings a picture from the desktop in through zpx's "
+        "import, the library form of the tool, rather than a copy of it",
+    ('main/window_main.cpp', 'tools/lmr_printview/print_job.h'):
+        "the window makes each printed copy a picture with the print-job "
+        "viewer's own code, the library form of the tool",
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
