@@ -1,0 +1,293 @@
+// The page around the program: drives, input, drawing, sound, printer and
+// the controls the window has keys for. lumora.js (the program) calls the
+// functions of window.lumora; the page calls the program's lmr_* exports.
+'use strict';
+(() => {
+  const W = 640, H = 400;
+  const canvas = document.getElementById('screen');
+  const ctx = canvas.getContext('2d', { alpha: false });
+  const image = ctx.createImageData(W, H);
+  const stage = document.getElementById('stage');
+  const status = document.getElementById('status');
+  let fill = false;
+  let running = false;
+
+  // ---- What the tests and the bench watch ---------------------------------
+  // inputSeq counts the inputs given to the program; idleSeq is inputSeq as
+  // it stood when the program last began to wait for input with every frame
+  // drawn. Equal, with `waiting`, means: it has taken everything and rests.
+  const lumora = window.lumora = {
+    inputSeq: 0, idleSeq: -1, waiting: false, idleCount: 0,
+    firstFrameAt: 0, hasEnded: false, exitCode: null, failStores: false,
+  };
+
+  // ---- Drawing --------------------------------------------------------------
+  lumora.drawRows = (pixels, first, end) => {
+    const from = pixels + first * W * 4, to = pixels + end * W * 4;
+    image.data.set(Module.HEAPU8.subarray(from, to), first * W * 4);
+    ctx.putImageData(image, 0, 0, 0, first, W, end - first);
+    if (!lumora.firstFrameAt) lumora.firstFrameAt = performance.now();
+  };
+
+  // The largest whole factor in device pixels, so pixels stay square and
+  // sharp; Fill takes the largest picture of the same shape instead.
+  function layout() {
+    const dpr = window.devicePixelRatio || 1;
+    const aw = stage.clientWidth, ah = stage.clientHeight;
+    let w, h;
+    const factor = Math.floor(Math.min(aw * dpr / W, ah * dpr / H));
+    if (fill || factor < 1) {
+      w = Math.min(aw, ah * W / H);
+      h = w * H / W;
+    } else {
+      w = W * factor / dpr;
+      h = H * factor / dpr;
+    }
+    canvas.style.width = w + 'px';
+    canvas.style.height = h + 'px';
+  }
+  window.addEventListener('resize', layout);
+  document.addEventListener('fullscreenchange', layout);
+  layout();
+
+  // ---- Waiting ------------------------------------------------------------
+  let wake = null;
+  lumora.wait = (ms, idle) => new Promise((resolve) => {
+    const timer = setTimeout(done, ms);
+    function done() {
+      clearTimeout(timer);
+      wake = null;
+      lumora.waiting = false;
+      resolve();
+    }
+    wake = done;
+    if (idle) {
+      lumora.idleSeq = lumora.inputSeq;
+      lumora.idleCount++;
+      lumora.waiting = true;
+    }
+  });
+  function gave() {
+    lumora.inputSeq++;
+    if (wake) wake();
+  }
+
+  // ---- Input ----------------------------------------------------------------
+  function where(e) {
+    const r = canvas.getBoundingClientRect();
+    return [Math.floor(e.clientX - r.left), Math.floor(e.clientY - r.top),
+      Math.round(r.width), Math.round(r.height)];
+  }
+  document.addEventListener('pointermove', (e) => {
+    if (!running) return;
+    Module._lmr_pointer(...where(e));
+    gave();
+  });
+  for (const [type, down] of [['pointerdown', 1], ['pointerup', 0]]) {
+    (type === 'pointerdown' ? canvas : document).addEventListener(type, (e) => {
+      startAudio();
+      if (!running || e.button !== 0) return;
+      if (down) e.preventDefault();
+      Module._lmr_button(down, ...where(e));
+      gave();
+    });
+  }
+  canvas.addEventListener('contextmenu', (e) => e.preventDefault());
+  const namedKeys = { Enter: 13, Backspace: 8, Escape: 27 };
+  document.addEventListener('keydown', (e) => {
+    startAudio();
+    if (!running || e.ctrlKey || e.metaKey || e.altKey) return;
+    let code = namedKeys[e.key];
+    if (code === undefined) {
+      if (e.key.length !== 1) return;
+      code = e.key.charCodeAt(0);
+      if (code < 0x20 || code > 0x7E) return;
+    }
+    e.preventDefault();
+    Module._lmr_key(code);
+    gave();
+  });
+
+  // ---- Buzzer ------------------------------------------------------------
+  // Browsers let a page sound only after the user has done something there.
+  let audio = null, tone = null;
+  function startAudio() {
+    if (audio || !window.AudioContext) return;
+    audio = new AudioContext();
+  }
+  lumora.buzzer = (on) => {
+    if (!audio || audio.state !== 'running') return;
+    if (on && !tone) {
+      tone = audio.createOscillator();
+      tone.type = 'square';
+      tone.frequency.value = 2000;
+      const level = audio.createGain();
+      level.gain.value = 0.05;
+      tone.connect(level).connect(audio.destination);
+      tone.start();
+    } else if (!on && tone) {
+      tone.stop();
+      tone = null;
+    }
+  };
+
+  // ---- Controls ---------------------------------------------------------
+  function download(name, blob) {
+    const a = document.createElement('a');
+    a.href = URL.createObjectURL(blob);
+    a.download = name;
+    document.body.appendChild(a);
+    a.click();
+    a.remove();
+    setTimeout(() => URL.revokeObjectURL(a.href), 10000);
+  }
+  document.getElementById('full').onclick = () => {
+    if (document.fullscreenElement) document.exitFullscreen();
+    else stage.requestFullscreen().catch(() => {});
+  };
+  const fillButton = document.getElementById('fill');
+  fillButton.onclick = () => {
+    fill = !fill;
+    fillButton.setAttribute('aria-pressed', String(fill));
+    layout();
+  };
+  let shots = 0;
+  document.getElementById('shot').onclick = () => {
+    const name = 'lmr' + String(++shots).padStart(4, '0') + '.png';
+    canvas.toBlob((blob) => download(name, blob), 'image/png');
+  };
+  const printer = document.getElementById('printer');
+  printer.onchange = () => { if (running) Module._lmr_printer(printer.checked ? 1 : 0); };
+
+  // ---- D: the user's pictures ---------------------------------------------
+  const driveList = document.getElementById('drive-d');
+  function listD() {
+    driveList.textContent = '';
+    for (const name of FS.readdir('/D').filter((n) => n !== '.' && n !== '..').sort()) {
+      const st = FS.stat('/D/' + name);
+      if (!FS.isFile(st.mode)) continue;
+      const li = document.createElement('li');
+      const label = document.createElement('span');
+      label.textContent = name + ' (' + Math.ceil(st.size / 1024) + ' KB)';
+      const get = document.createElement('button');
+      get.textContent = 'Download';
+      get.onclick = () => download(name, new Blob([FS.readFile('/D/' + name)]));
+      const del = document.createElement('button');
+      del.textContent = 'Delete';
+      del.onclick = async () => {
+        FS.unlink('/D/' + name);
+        await lumora.storeKept();
+      };
+      li.append(label, get, del);
+      driveList.appendChild(li);
+    }
+  }
+  lumora.storeKept = () => new Promise((resolve) => {
+    if (lumora.failStores) {
+      resolve(0);
+      return;
+    }
+    FS.syncfs(false, (err) => {
+      listD();
+      resolve(err ? 0 : 1);
+    });
+  });
+  async function takeFiles(files) {
+    for (const f of files) FS.writeFile('/D/' + f.name, new Uint8Array(await f.arrayBuffer()));
+    const ok = await lumora.storeKept();
+    status.textContent = ok ? '' : 'The browser did not keep the files on D:.';
+  }
+  document.getElementById('upload').onchange = (e) => {
+    if (running) takeFiles([...e.target.files]);
+    e.target.value = '';
+  };
+  document.addEventListener('dragover', (e) => {
+    e.preventDefault();
+    document.body.classList.add('dropping');
+  });
+  document.addEventListener('dragleave', () => document.body.classList.remove('dropping'));
+  document.addEventListener('drop', (e) => {
+    e.preventDefault();
+    document.body.classList.remove('dropping');
+    if (running && e.dataTransfer.files.length) takeFiles([...e.dataTransfer.files]);
+  });
+
+  // ---- Printer --------------------------------------------------------------
+  const jobList = document.getElementById('jobs');
+  let jobs = 0;
+  lumora.jobs = [];
+  lumora.printJob = (bytes) => {
+    const name = 'job' + String(++jobs).padStart(3, '0') + '.prn';
+    lumora.jobs.push({ name, bytes });
+    const li = document.createElement('li');
+    const label = document.createElement('span');
+    label.textContent = name + ' (' + Math.ceil(bytes.length / 1024) + ' KB)';
+    const get = document.createElement('button');
+    get.textContent = 'Download';
+    get.onclick = () => download(name, new Blob([bytes]));
+    li.append(label, get);
+    if (lumora.showJob) for (const picture of lumora.showJob(bytes)) li.append(picture);
+    jobList.prepend(li);
+  };
+
+  // ---- The run ----------------------------------------------------------
+  const notice = document.getElementById('notice');
+  function tell(text) {
+    document.getElementById('notice-text').textContent = text;
+    notice.hidden = false;
+  }
+  document.getElementById('again').onclick = () => location.reload();
+  let endRun = null;
+  lumora.ended = (code) => {
+    running = false;
+    lumora.hasEnded = true;
+    lumora.exitCode = code;
+    lumora.buzzer(0);
+    tell('Lumora has ended.');
+    if (endRun) endRun();
+  };
+
+  window.Module = {
+    preRun: [() => {
+      FS.mkdir('/A');
+      FS.mkdir('/D');
+      FS.mount(IDBFS, {}, '/D');
+      Module.addRunDependency('drive D');
+      FS.syncfs(true, (err) => {
+        if (err) status.textContent = 'The browser keeps no files here: D: lasts as long as the tab.';
+        Module.removeRunDependency('drive D');
+      });
+    }],
+    onRuntimeInitialized: () => {
+      listD();
+      FS.chdir('/C');
+      running = true;
+      Module._lmr_printer(printer.checked ? 1 : 0);
+      Module.callMain(['A:']);
+    },
+    print: (text) => console.log(text),
+    printErr: (text) => console.warn(text),
+  };
+  function start() {
+    const script = document.createElement('script');
+    script.src = 'lumora.js';
+    document.body.appendChild(script);
+  }
+
+  // One tab owns the work drive, as one run does on Linux; the lock goes
+  // with the tab.
+  if (!navigator.locks) {
+    start();
+    return;
+  }
+  navigator.locks.request('lumora work drive A:', { ifAvailable: true }, (lock) => {
+    if (!lock) {
+      lumora.refused = true;
+      tell('Lumora is already running in another tab of this site, and that run owns the ' +
+           'work drive A:. Close that tab, then start again here.');
+      return undefined;
+    }
+    start();
+    return new Promise((resolve) => { endRun = resolve; });
+  });
+})();

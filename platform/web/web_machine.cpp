@@ -1,0 +1,222 @@
+#include "platform/web/web_machine.h"
+
+#include <emscripten.h>
+
+#include <cstring>
+#include <ctime>
+
+// The page's side (platform/web/site/page.js) is window.lumora.
+EM_JS(void, PageDrawRows, (const uint32_t* pixels, int first, int end), {
+  lumora.drawRows(pixels, first, end);
+});
+// Resolves at the next input, or after `ms` when there is none.
+EM_ASYNC_JS(void, PageWait, (int ms, int idle), {
+  await lumora.wait(ms, idle);
+});
+EM_JS(void, PageBuzzer, (int on), { lumora.buzzer(on); });
+EM_JS(void, PagePrintJob, (const uint8_t* bytes, int length), {
+  lumora.printJob(HEAPU8.slice(bytes, bytes + length));
+});
+
+namespace lmr {
+namespace {
+
+// After this many reads in a row with nothing new, a read sleeps until the
+// next input: the program polls the mouse forever while it waits.
+constexpr int kStillReadsBeforeWait = 2;
+// Long enough to keep idle wake-ups rare, short enough for the calendar
+// clock, which the program only watches by the minute.
+constexpr int kIdleWaitMs = 250;
+// The PC-98's 400-line display refreshes at about 56.4 Hz.
+constexpr double kRetraceMs = 17.73;
+// A page refreshes at 60 Hz; more often is drawing nobody sees.
+constexpr double kRefreshMs = 1000.0 / 60;
+// Shorter waits are not worth giving the browser its turn for.
+constexpr double kShortestSleepMs = 1;
+
+uint8_t Bcd(int v) { return static_cast<uint8_t>((v / 10) << 4 | v % 10); }
+
+// The canvas's pixel bytes are R, G, B, A in memory order.
+uint32_t Rgba(const uint8_t rgb4[3]) {
+  return 0xFF000000u | uint32_t(rgb4[2] & 15) * 17 << 16 | uint32_t(rgb4[1] & 15) * 17 << 8 |
+         uint32_t(rgb4[0] & 15) * 17;
+}
+
+void PageToScreen(int px, int py, int w, int h, int& x, int& y) {
+  OutputToScreen(Rect{0, 0, w > 0 ? w : 1, h > 0 ? h : 1}, px, py, x, y);
+}
+
+}  // namespace
+
+void WebMachine::PrepareScreen() {
+  shown_ = 0;
+  drawn_ = 0;
+  repaint_ = true;
+}
+
+void WebMachine::SetPaletteEntry(int k, int r, int g, int b) {
+  uint8_t* e = palette_[k & 15];
+  e[0] = static_cast<uint8_t>(r & 15);
+  e[1] = static_cast<uint8_t>(g & 15);
+  e[2] = static_cast<uint8_t>(b & 15);
+}
+
+// ---- Presenting -----------------------------------------------------------
+
+int WebMachine::ChangedRows(RowSpan spans[kMaxSpans]) const {
+  if (repaint_ || std::memcmp(palette_, presentedPalette_, sizeof palette_) != 0) {
+    spans[0] = {0, kScreenHeight};
+    return 1;
+  }
+  const uint8_t* now[kPlaneCount] = {planes_[shown_][0], planes_[shown_][1], planes_[shown_][2],
+                                     planes_[shown_][3]};
+  const uint8_t* was[kPlaneCount] = {presented_[0], presented_[1], presented_[2], presented_[3]};
+  return ChangedSpans(now, was, spans);
+}
+
+WebMachine::Shown WebMachine::Present() {
+  RowSpan spans[kMaxSpans];
+  const int count = ChangedRows(spans);
+  if (count == 0) return Shown::kNothing;
+  if (emscripten_get_now() - lastPresent_ < kRefreshMs) return Shown::kLater;
+  for (int i = 0; i < count; ++i) {
+    const int at = spans[i].first * kPlaneBytesPerRow;
+    const int bytes = (spans[i].end - spans[i].first) * kPlaneBytesPerRow;
+    for (int p = 0; p < kPlaneCount; ++p)
+      std::memcpy(presented_[p] + at, planes_[shown_][p] + at, bytes);
+  }
+  std::memcpy(presentedPalette_, palette_, sizeof palette_);
+  DrawRows(spans, count);
+  repaint_ = false;
+  lastPresent_ = emscripten_get_now();
+  return Shown::kNow;
+}
+
+void WebMachine::DrawRows(const RowSpan* spans, int count) {
+  uint32_t colour[16];
+  for (int k = 0; k < 16; ++k) colour[k] = Rgba(presentedPalette_[k]);
+  const uint8_t* planes[kPlaneCount] = {presented_[0], presented_[1], presented_[2],
+                                        presented_[3]};
+  uint8_t numbers[kScreenWidth];
+  for (int i = 0; i < count; ++i) {
+    for (int y = spans[i].first; y < spans[i].end; ++y) {
+      PlaneRowToColours(planes, y, numbers);
+      uint32_t* row = pixels_ + y * kScreenWidth;
+      for (int x = 0; x < kScreenWidth; ++x) row[x] = colour[numbers[x]];
+    }
+    PageDrawRows(pixels_, spans[i].first, spans[i].end);
+  }
+}
+
+void WebMachine::WaitForPresent(Shown shown, bool idle) {
+  if (shown != Shown::kLater) {
+    if (!job_.empty()) HandOverPrintJob();
+    PageWait(kIdleWaitMs, idle && shown == Shown::kNothing);
+    return;
+  }
+  const double due = lastPresent_ + kRefreshMs - emscripten_get_now();
+  PageWait(due > 1 ? static_cast<int>(due + 0.999) : 1, 0);
+}
+
+void WebMachine::WaitMicros(int64_t micros) {
+  const double end = emscripten_get_now() + static_cast<double>(micros) / 1000;
+  for (double left = end - emscripten_get_now(); left >= kShortestSleepMs;
+       left = end - emscripten_get_now())
+    PageWait(static_cast<int>(left), 0);
+}
+
+void WebMachine::WaitRetrace() {
+  const double now = emscripten_get_now();
+  if (nextRetrace_ <= now) nextRetrace_ = (static_cast<int64_t>(now / kRetraceMs) + 1) * kRetraceMs;
+  WaitMicros(static_cast<int64_t>((nextRetrace_ - now) * 1000));
+  nextRetrace_ += kRetraceMs;
+  Present();
+  retraced_ = true;
+}
+
+// ---- Input ----------------------------------------------------------------
+
+void WebMachine::PagePointer(int px, int py, int w, int h) {
+  int x = 0, y = 0;
+  PageToScreen(px, py, w, h, x, y);
+  feed_.HostMoved(x, y);
+}
+
+void WebMachine::PageButton(bool down, int px, int py, int w, int h) {
+  int x = 0, y = 0;
+  PageToScreen(px, py, w, h, x, y);
+  feed_.HostButton(down, x, y);
+}
+
+void WebMachine::PageKey(uint8_t code) {
+  if (keyCount_ == kKeyBuffer) return;  // the buffer is full: the key is lost, as on DOS
+  keys_[(keyHead_ + keyCount_) % kKeyBuffer] = code;
+  ++keyCount_;
+}
+
+MouseRead WebMachine::ReadMouse() {
+  if (stillReads_ >= kStillReadsBeforeWait && feed_.Settled()) {
+    const Shown shown = Present();
+    if (shown == Shown::kNow)
+      stillReads_ = 0;
+    else
+      WaitForPresent(shown, true);
+  } else if (Present() == Shown::kNow) {
+    stillReads_ = 0;
+  }
+  const MouseRead r = feed_.Next();
+  const bool still = r.dx == 0 && r.dy == 0 && r.left == lastLeft_ && !retraced_;
+  stillReads_ = still ? stillReads_ + 1 : 0;
+  lastLeft_ = r.left;
+  retraced_ = false;
+  return r;
+}
+
+uint8_t WebMachine::ReadKey() {
+  for (;;) {
+    feed_.ForgetClicks();
+    if (keyCount_ > 0) {
+      const uint8_t code = keys_[keyHead_];
+      keyHead_ = (keyHead_ + 1) % kKeyBuffer;
+      --keyCount_;
+      return code;
+    }
+    const Shown shown = Present();
+    if (shown != Shown::kNow) WaitForPresent(shown, true);
+  }
+}
+
+void WebMachine::Pause(uint32_t turns) {
+  Present();
+  pauseDebtMs_ += static_cast<double>(TurnsToMicros(turns)) / 1000;
+  if (pauseDebtMs_ < kShortestSleepMs) return;
+  const double start = emscripten_get_now();
+  WaitMicros(static_cast<int64_t>(pauseDebtMs_ * 1000));
+  pauseDebtMs_ -= emscripten_get_now() - start;
+  if (pauseDebtMs_ < 0) pauseDebtMs_ = 0;
+}
+
+ClockBcd WebMachine::ReadClock() {
+  if (fixedMinute_ >= 0) return {Bcd(fixedMinute_ / 60), Bcd(fixedMinute_ % 60)};
+  const std::time_t t = std::time(nullptr);
+  const std::tm* local = std::localtime(&t);
+  if (local == nullptr) return {};
+  return {Bcd(local->tm_hour), Bcd(local->tm_min)};
+}
+
+// ---- Buzzer and printer ---------------------------------------------------
+
+void WebMachine::BuzzerOn() { PageBuzzer(1); }
+void WebMachine::BuzzerOff() { PageBuzzer(0); }
+
+void WebMachine::PrinterStrobe() {
+  if (printerConnected_) job_.push_back(latch_);
+}
+
+// A job is whole once the program waits for input again.
+void WebMachine::HandOverPrintJob() {
+  PagePrintJob(job_.data(), static_cast<int>(job_.size()));
+  job_.clear();
+}
+
+}  // namespace lmr
