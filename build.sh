@@ -5,6 +5,8 @@
 #                                    samples/ in the user's data directory
 #                                    (unless LMR_DRIVE_* are set)
 #   ./build.sh test                  install what is missing, build, run every test
+#   ./build.sh web                   install what is missing, build the web page
+#                                    into build-web/site
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -18,9 +20,14 @@ packages=(g++ cmake make pkg-config libsdl2-dev libpng-dev libgtest-dev
           xfsprogs strace
           dpkg-dev file desktop-file-utils shared-mime-info xdg-utils)
 
+# The web page's compiler and the browser its tests run in.
+web_packages=(emscripten chromium)
+
+# install_missing [PACKAGE...]: the native build's packages by default.
 install_missing() {
-  local missing=()
-  for p in "${packages[@]}"; do
+  local missing=() wanted=("$@")
+  [ ${#wanted[@]} -eq 0 ] && wanted=("${packages[@]}")
+  for p in "${wanted[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
@@ -40,6 +47,24 @@ build() {
   local targets=()
   [ $# -gt 0 ] && targets=(--target "$@")
   cmake --build build -j"$(nproc)" "${targets[@]}"
+}
+
+# The page in build-web/site, from Debian's emscripten, whose optimiser
+# finds its JavaScript modules in Debian's node folder whichever node runs.
+build_web() {
+  export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
+  emcmake cmake -S . -B build-web/cmake -DCMAKE_BUILD_TYPE=Release \
+    -DLMR_SITE_DIR="$PWD/build-web/site" >/dev/null
+  cmake --build build-web/cmake -j"$(nproc)"
+}
+
+# The web tests' driver for the browser, as the lock file pins it.
+web_test_tools() {
+  if ! command -v npm >/dev/null; then install_missing npm; fi
+  if [ ! -d tests/web/node_modules/puppeteer-core ] ||
+     [ tests/web/package-lock.json -nt tests/web/node_modules/.package-lock.json ]; then
+    (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
+  fi
 }
 
 case "${1:-}" in
@@ -86,6 +111,11 @@ case "${1:-}" in
     ;;
   test)
     install_missing
+    # The web page and its browser too, where the system can have them;
+    # without them the web tests say why they are skipped.
+    if (install_missing "${web_packages[@]}") && web_test_tools; then
+      build_web || { echo "build.sh: the web page did not build" >&2; exit 1; }
+    fi
     build
     ctest --test-dir build --output-on-failure -j"$(nproc)"
     # Once more with the address and undefined-behaviour checkers, which
@@ -99,10 +129,15 @@ case "${1:-}" in
     cmake --build build-check -j"$(nproc)"
     UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
       ctest --test-dir build-check --output-on-failure -j"$(nproc)" \
-      -E '^(window_check|package_check)$'
+      -E '^(window_check|package_check|web_.*)$'
+    ;;
+  web)
+    install_missing emscripten
+    build_web
+    echo "The page is in build-web/site; serve it with: python3 -m http.server -d build-web/site"
     ;;
   *)
-    echo "usage: $0 run [lmr arguments] | $0 test" >&2
+    echo "usage: $0 run [lmr arguments] | $0 test | $0 web" >&2
     exit 2
     ;;
 esac

@@ -3,6 +3,8 @@
 #include <emscripten.h>
 
 #include <cctype>
+#include <cstring>
+#include <string>
 #include <utility>
 
 // 1 once the page has stored the kept drive as it now stands, 0 when the
@@ -55,10 +57,20 @@ bool WebDos::ReplaceFile(const char* from, const char* to) {
   if (!HostDos::ReplaceFile(from, to)) return false;
   if (PageStoreKept()) return true;
   if (had)
-    WriteWhole(to, old);
+    PutBack(to, old);
   else
     HostDos::Delete(to);
   return false;
+}
+
+// Written whole beside `to` and put in its place, as a Save does.
+void WebDos::PutBack(const char* to, const std::vector<uint8_t>& bytes) {
+  const char* slash = std::strrchr(to, '\\');
+  const char* colon = std::strchr(to, ':');
+  const char* after = slash != nullptr ? slash + 1 : colon != nullptr ? colon + 1 : to;
+  const std::string spare = std::string(to, after) + "LMRBACK.TMP";
+  WriteWhole(spare.c_str(), bytes);
+  if (!HostDos::ReplaceFile(spare.c_str(), to)) HostDos::Delete(spare.c_str());
 }
 
 bool WebDos::ReadWhole(const char* name, std::vector<uint8_t>& out) {

@@ -31,6 +31,7 @@ class WebDos : public HostDos {
   bool OnKept(const char* name);
   bool ReadWhole(const char* name, std::vector<uint8_t>& out);
   void WriteWhole(const char* name, const std::vector<uint8_t>& bytes);
+  void PutBack(const char* to, const std::vector<uint8_t>& bytes);
 
   int kept_;
   std::array<bool, kMaxOpenFiles> written_ = {};  // created on the kept drive

@@ -263,6 +263,8 @@
       FS.chdir('/C');
       running = true;
       Module._lmr_printer(printer.checked ? 1 : 0);
+      // A test may fix the calendar clock, as a headless script's starts.
+      if (window.lmrFixedClock !== undefined) Module._lmr_clock(window.lmrFixedClock);
       Module.callMain(['A:']);
     },
     print: (text) => console.log(text),

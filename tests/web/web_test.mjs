@@ -1,0 +1,232 @@
+// The web page in headless Chromium against the headless machine: the same
+// scripts replayed through the page's own input give the same screens, a
+// Save as on D: gives the same bytes, D: outlives a reload, a second tab is
+// refused, and Quit leaves A: empty.
+//   node --test web_test.mjs   with LMR_BINARY (the native lmr), LMR_SITE
+//   (build-web/site) and LMR_SOURCE_DIR set.
+import test from 'node:test';
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { spawnSync } from 'node:child_process';
+import * as driver from './page_driver.mjs';
+
+const source = process.env.LMR_SOURCE_DIR;
+const site = process.env.LMR_SITE;
+const lmr = process.env.LMR_BINARY;
+const samples = path.join(source, 'samples');
+const scripts = path.join(source, 'tests/web/scripts');
+const work = fs.mkdtempSync(path.join(os.tmpdir(), 'lmr-web-'));
+const noon = 12 * 60;  // the headless machine's clock at its start
+
+// The native run: the script on the headless machine with C: on the
+// samples, D: and A: in `dir`; shots land in dir/native.
+function runNative(dir, script) {
+  for (const d of ['A', 'D', 'native']) fs.mkdirSync(path.join(dir, d), { recursive: true });
+  const text = script.replace(/^shot (.*)$/gm, (_, f) => `shot ${path.join(dir, 'native', f)}`);
+  fs.writeFileSync(path.join(dir, 'native.lmr'), text);
+  const run = spawnSync(lmr, ['A:'], {
+    cwd: samples, encoding: 'utf8',
+    env: { ...process.env, LMR_VIDEO: 'headless', LMR_SCRIPT: path.join(dir, 'native.lmr'),
+      LMR_DRIVE_A: path.join(dir, 'A'), LMR_DRIVE_C: samples, LMR_DRIVE_D: path.join(dir, 'D') },
+  });
+  assert.equal(run.status, 0, run.stderr);
+}
+
+let server, base, browser;
+test.before(async () => {
+  server = await driver.serve({ '/': site, '/work/': work });
+  base = `http://127.0.0.1:${server.address().port}`;
+  browser = await driver.launch();
+});
+test.after(async () => {
+  await driver.close(browser);
+  server.close();
+  fs.rmSync(work, { recursive: true, force: true });
+});
+
+// A page in a context of its own (its own IndexedDB), clock at noon, up and
+// waiting for input.
+async function freshPage(context) {
+  const page = await (context ?? await browser.createBrowserContext()).newPage();
+  page.on('pageerror', (e) => console.error('page error:', e.message));
+  await page.evaluateOnNewDocument((m) => { window.lmrFixedClock = m; }, noon);
+  await page.goto(base + '/');
+  await driver.idle(page);
+  return page;
+}
+
+// The canvas against a PNG the server has, pixel for pixel.
+async function sameAsShot(page, url) {
+  return page.evaluate(async (u) => {
+    const img = new Image();
+    img.src = u;
+    await img.decode();
+    const c = new OffscreenCanvas(640, 400);
+    const x = c.getContext('2d');
+    x.drawImage(img, 0, 0);
+    const want = x.getImageData(0, 0, 640, 400).data;
+    const got = document.getElementById('screen').getContext('2d').getImageData(0, 0, 640, 400).data;
+    let differ = 0, first = null;
+    for (let i = 0; i < want.length; i += 4) {
+      if (want[i] === got[i] && want[i + 1] === got[i + 1] && want[i + 2] === got[i + 2]) continue;
+      if (first === null) first = { x: (i / 4) % 640, y: Math.floor(i / 4 / 640),
+        want: [...want.slice(i, i + 3)], got: [...got.slice(i, i + 3)] };
+      differ++;
+    }
+    return { differ, first };
+  }, url);
+}
+
+const keyNames = { 13: 'Enter', 8: 'Backspace', 27: 'Escape' };
+
+// The script's commands as the page's input, waiting after each until the
+// program has taken it; `shot` hands the file name to `onShot`.
+async function replay(page, script, onShot) {
+  const box = await driver.screenBox(page);
+  const idle = () => driver.idle(page);
+  for (const raw of script.split('\n')) {
+    const line = raw.replace(/\r$/, '');
+    const [op, ...args] = line.trim().split(/\s+/);
+    if (!op || op.startsWith('#')) continue;
+    const n = args.map(Number);
+    if (op === 'move') await page.mouse.move(...driver.at(box, n[0], n[1]));
+    else if (op === 'press') await page.mouse.down();
+    else if (op === 'release') await page.mouse.up();
+    else if (op === 'click') {
+      await page.mouse.move(...driver.at(box, n[0], n[1]));
+      await page.mouse.down();
+      await page.mouse.up();
+    } else if (op === 'type') {
+      for (const ch of line.slice(line.indexOf('type ') + 5)) await page.keyboard.press(ch);
+    } else if (op === 'key') await page.keyboard.press(keyNames[n[0]] ?? String.fromCharCode(n[0]));
+    else if (op === 'shot') {
+      await idle();
+      await onShot(args[0]);
+      continue;
+    } else if (op === 'halt') break;
+    else throw new Error(`no replay for: ${line}`);
+    await idle();
+  }
+}
+
+for (const name of fs.readdirSync(scripts).filter((f) => f.endsWith('.lmr')).sort()) {
+  test(`the page shows what the headless machine shows: ${name}`, async () => {
+    const dir = path.join(work, name);
+    const script = fs.readFileSync(path.join(scripts, name), 'utf8');
+    runNative(dir, script);
+    const page = await freshPage();
+    let shots = 0;
+    await replay(page, script, async (shot) => {
+      const r = await sameAsShot(page, `/work/${name}/native/${shot}`);
+      assert.equal(r.differ, 0, `${shot}: ${r.differ} pixels differ, first ${JSON.stringify(r.first)}`);
+      shots++;
+    });
+    assert.ok(shots > 0);
+    if (/^click 186 142$/m.test(script)) {
+      await page.waitForFunction(() => lumora.hasEnded);
+      const left = await page.evaluate(() => ({
+        a: FS.readdir('/A').filter((n) => n !== '.' && n !== '..'),
+        notice: document.getElementById('notice').hidden ? '' : document.body.innerText,
+      }));
+      assert.deepEqual(left.a, [], 'Quit leaves the work drive empty');
+      assert.match(left.notice, /Lumora has ended/);
+    }
+    await page.browserContext().close();
+  });
+}
+
+// Upload (a long name among them), open from D:, Save as on D:, download.
+const saveAs = 'click 30 27\nclick 40 62\nclick 304 90\ntype D:\\MYHOLI~1.BMP\nkey 13\n' +
+  'click 30 27\nclick 40 116\nclick 304 90\ntype D:\\COPY.ZPX\nkey 13\nmove 320 200\n';
+
+async function upload(page, files) {
+  const input = await page.$('#upload');
+  const before = await page.evaluate(() => lumora.inputSeq);
+  await input.uploadFile(...files);
+  await page.waitForFunction((n) => document.querySelectorAll('#drive-d li').length >= n, {},
+    files.length);
+  return before;
+}
+
+// Clicks the D: list's Download for `name`; the browser saves it into the
+// context's download folder.
+async function downloadFromD(page, name, into) {
+  const file = path.join(into, name);
+  await page.evaluate((n) => {
+    for (const li of document.querySelectorAll('#drive-d li'))
+      if (li.querySelector('span').textContent.startsWith(n + ' ')) li.querySelector('button').click();
+  }, name);
+  // Chromium writes NAME.crdownload and renames it when the download is whole.
+  const deadline = Date.now() + 10000;
+  while (!fs.existsSync(file) && Date.now() < deadline)
+    await new Promise((resolve) => setTimeout(resolve, 20));
+  return fs.readFileSync(file);
+}
+
+test('upload, open, Save as and download give the bytes a native Save as gives', async () => {
+  const dir = path.join(work, 'save-as');
+  fs.mkdirSync(path.join(dir, 'D'), { recursive: true });
+  const long = path.join(dir, 'my holiday picture.bmp');
+  fs.copyFileSync(path.join(samples, 'TESTCARD.BMP'), long);
+  fs.copyFileSync(long, path.join(dir, 'D', 'my holiday picture.bmp'));
+  runNative(dir, saveAs + 'halt\n');
+  fs.mkdirSync(path.join(dir, 'got'));
+  const page = await freshPage(await browser.createBrowserContext({
+    downloadBehavior: { policy: 'allow', downloadPath: path.join(dir, 'got') } }));
+  await upload(page, [long, path.join(samples, 'SCENE.JPG')]);
+  await replay(page, saveAs, () => {});
+  const got = await downloadFromD(page, 'COPY.ZPX', path.join(dir, 'got'));
+  assert.ok(got.equals(fs.readFileSync(path.join(dir, 'D', 'COPY.ZPX'))), 'COPY.ZPX differs');
+
+  // The same profile after a reload: D: lists the file and it opens.
+  await page.reload();
+  await driver.idle(page);
+  const listed = await page.$$eval('#drive-d li span', (s) => s.map((e) => e.textContent));
+  assert.ok(listed.some((t) => t.startsWith('COPY.ZPX ')), listed.join(', '));
+  const reopen = 'click 30 27\nclick 40 62\nclick 304 90\ntype D:\\COPY.ZPX\nkey 13\n' +
+    'move 320 200\nshot reopened.png\n';
+  runNative(dir, reopen + 'halt\n');
+  await replay(page, reopen, async (shot) => {
+    const r = await sameAsShot(page, `/work/save-as/native/${shot}`);
+    assert.equal(r.differ, 0, `${shot}: ${JSON.stringify(r.first)}`);
+  });
+  await page.browserContext().close();
+});
+
+test('a failed store refuses the Save and keeps the old file, shown and stored', async () => {
+  const page = await freshPage();
+  await upload(page, [path.join(samples, 'TESTCARD.BMP')]);
+  const copy = (from) => `click 30 27\nclick 40 62\nclick 304 90\ntype ${from}\nkey 13\n` +
+    'click 30 27\nclick 40 116\nclick 304 90\ntype D:\\COPY.ZPX\nkey 13\nmove 320 200\n';
+  await replay(page, copy('D:\\TESTCARD.BMP'), () => {});
+  const stored = await page.evaluate(() => [...FS.readFile('/D/COPY.ZPX')].join());
+  await page.evaluate(() => { lumora.failStores = true; });
+  await replay(page, copy('C:\\SCENE.ZPX'), () => {});
+  const after = await page.evaluate(() => ({
+    bytes: [...FS.readFile('/D/COPY.ZPX')].join(),
+    names: FS.readdir('/D').filter((n) => n !== '.' && n !== '..').sort(),
+  }));
+  assert.ok(after.bytes === stored, 'the old COPY.ZPX stays on D:');
+  assert.deepEqual(after.names, ['COPY.ZPX', 'TESTCARD.BMP'], 'no spare file is left');
+  await page.evaluate(() => { lumora.failStores = false; });
+  await page.reload();
+  await driver.idle(page);
+  assert.ok(await page.evaluate(() => [...FS.readFile('/D/COPY.ZPX')].join()) === stored,
+    'and it is what the browser keeps');
+  await page.browserContext().close();
+});
+
+test('a second tab is refused, and says why', async () => {
+  const context = await browser.createBrowserContext();
+  const first = await freshPage(context);
+  const second = await context.newPage();
+  await second.goto(base + '/');
+  await second.waitForFunction(() => window.lumora && lumora.refused);
+  const text = await second.$eval('#notice-text', (e) => e.textContent);
+  assert.match(text, /already running in another tab/);
+  assert.equal(await second.evaluate(() => typeof Module.calledRun), 'undefined');
+  await first.close();
+  await context.close();
+});
