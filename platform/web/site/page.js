@@ -52,16 +52,22 @@
 
   // ---- Waiting ------------------------------------------------------------
   let wake = null;
+  // busyMs: the time the program has run, its waits apart.
+  lumora.busyMs = 0;
+  let ranSince = 0;
   lumora.wait = (ms, idle) => new Promise((resolve) => {
     const timer = setTimeout(done, ms);
+    if (ranSince) lumora.busyMs += performance.now() - ranSince;
     function done() {
       clearTimeout(timer);
       wake = null;
       lumora.waiting = false;
+      ranSince = performance.now();
       resolve();
     }
     wake = done;
     if (idle) {
+      lumora.lastIdleAt = performance.now();
       lumora.idleSeq = lumora.inputSeq;
       lumora.idleCount++;
       lumora.waiting = true;

@@ -1,0 +1,128 @@
+// The figures bench/web_bench.sh prints; see there.
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import zlib from 'node:zlib';
+import { spawnSync } from 'node:child_process';
+import * as driver from '../tests/web/page_driver.mjs';
+
+const site = process.env.LMR_SITE;
+const lmr = process.env.LMR_BINARY;
+const photo = process.env.LMR_PHOTO;
+const runs = 7;
+const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+const gz = (file) => zlib.gzipSync(fs.readFileSync(path.join(site, file)), { level: 9 }).length;
+
+// ---- Transfer size ----------------------------------------------------------
+const program = ['index.html', 'page.js', 'page.css', 'lumora.js', 'lumora.wasm'];
+const programBytes = program.reduce((n, f) => n + gz(f), 0);
+console.log(`transfer, program (${program.join(', ')}): ${(programBytes / 1024).toFixed(0)} KB ` +
+  `gzipped (wasm ${(gz('lumora.wasm') / 1024).toFixed(0)} KB)`);
+console.log(`transfer, samples (lumora.data): ${(gz('lumora.data') / 1024).toFixed(0)} KB gzipped`);
+
+const server = await driver.serve({ '/': site });
+const base = `http://127.0.0.1:${server.address().port}/`;
+const browser = await driver.launch();
+
+// ---- Load to the first frame --------------------------------------------
+const loads = [];
+for (let i = 0; i < runs; i++) {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  await page.goto(base);
+  await page.waitForFunction(() => window.lumora && lumora.firstFrameAt > 0);
+  loads.push(await page.evaluate(() => lumora.firstFrameAt));
+  await context.close();
+}
+console.log(`load to first frame: ${median(loads).toFixed(0)} ms median of ${runs} ` +
+  `(from navigation, loopback server)`);
+
+// ---- Opening the photograph: page against native --------------------------
+const open = (name) => ['click 30 27', 'click 40 62', 'click 304 90', `type ${name}`];
+const work = fs.mkdtempSync(path.join(os.tmpdir(), 'lmr-bench-'));
+fs.mkdirSync(path.join(work, 'A'));
+fs.mkdirSync(path.join(work, 'D'));
+fs.copyFileSync(photo, path.join(work, 'D', 'PHOTO.JPG'));
+function nativeRun(lines) {
+  fs.writeFileSync(path.join(work, 's.lmr'), lines.join('\n') + '\nhalt\n');
+  const t = process.hrtime.bigint();
+  const r = spawnSync(lmr, ['A:'], { cwd: work, env: { ...process.env, LMR_VIDEO: 'headless',
+    LMR_SCRIPT: path.join(work, 's.lmr'), LMR_DRIVE_A: path.join(work, 'A'),
+    LMR_DRIVE_C: work, LMR_DRIVE_D: path.join(work, 'D') } });
+  const ms = Number(process.hrtime.bigint() - t) / 1e6;
+  for (const f of fs.readdirSync(path.join(work, 'A'))) fs.rmSync(path.join(work, 'A', f));
+  if (r.status !== 0) throw new Error(r.stderr.toString());
+  return ms;
+}
+const page = await browser.newPage();
+await page.goto(base);
+await driver.idle(page);
+await (await page.$('#upload')).uploadFile(photo);
+await page.waitForFunction(() => document.querySelectorAll('#drive-d li').length > 0);
+const box = await driver.screenBox(page);
+async function pageOpen() {
+  for (const line of open('D:\\PHOTO.JPG')) {
+    const [op, x, y] = line.split(' ');
+    if (op === 'click') await page.mouse.click(...driver.at(box, +x, +y));
+    else for (const ch of line.slice(5)) await page.keyboard.press(ch);
+    await driver.idle(page);
+  }
+  const [t, busy] = await page.evaluate(() => [performance.now(), lumora.busyMs]);
+  await page.keyboard.press('Enter');
+  await driver.idle(page);
+  const [idleAt, busyAfter] = await page.evaluate(() => [lumora.lastIdleAt, lumora.busyMs]);
+  return [idleAt - t, busyAfter - busy];
+}
+const shown = [], ran = [], native = [];
+for (let i = 0; i < runs; i++) {
+  const [wall, busy] = await pageOpen();
+  shown.push(wall);
+  ran.push(busy);
+  native.push(nativeRun([...open('D:\\PHOTO.JPG'), 'key 13']) - nativeRun(open('D:\\PHOTO.JPG')));
+}
+console.log(`open 999 x 999 JPEG: page ${median(ran).toFixed(1)} ms running ` +
+  `(${median(shown).toFixed(0)} ms from the key to the picture shown), native ` +
+  `${median(native).toFixed(1)} ms, ratio ${(median(ran) / median(native)).toFixed(2)} ` +
+  `(medians of ${runs}; native: the whole run with the open less the run without)`);
+
+// ---- CPU of the browser's processes ---------------------------------------
+function cpuTicks(root) {
+  const stats = fs.readdirSync('/proc').filter((d) => /^\d+$/.test(d)).map((pid) => {
+    try {
+      const s = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
+      const f = s.slice(s.lastIndexOf(')') + 2).split(' ');
+      return { pid: +pid, ppid: +f[1], ticks: +f[11] + +f[12] };
+    } catch { return null; }
+  }).filter(Boolean);
+  const mine = new Set([root]);
+  for (let grew = true; grew;) {
+    grew = false;
+    for (const p of stats) if (!mine.has(p.pid) && mine.has(p.ppid)) { mine.add(p.pid); grew = true; }
+  }
+  return stats.filter((p) => mine.has(p.pid)).reduce((n, p) => n + p.ticks, 0);
+}
+const hz = 100;  // USER_HZ
+async function cpuShare(seconds, during) {
+  const pid = browser.process().pid;
+  const t0 = Date.now(), c0 = cpuTicks(pid);
+  await during(t0 + seconds * 1000);
+  return (cpuTicks(pid) - c0) / hz / ((Date.now() - t0) / 1000) * 100;
+}
+await driver.idle(page);
+const idleShare = await cpuShare(10, async (until) => {
+  while (Date.now() < until) await new Promise((r) => setTimeout(r, until - Date.now()));
+});
+console.log(`idle: ${idleShare.toFixed(1)} % of a core (all of Chromium's processes, 10 s)`);
+const moving = await cpuShare(10, async (until) => {
+  for (let i = 0; Date.now() < until; i++) {
+    const a = i / 30;
+    await page.mouse.move(...driver.at(box, 320 + 200 * Math.cos(a), 200 + 120 * Math.sin(a)));
+    await new Promise((r) => setTimeout(r, 16));
+  }
+});
+console.log(`pointer moving at 60 events a second: ${moving.toFixed(1)} % of a core ` +
+  `(all of Chromium's processes, 10 s, the bench's own CDP traffic included)`);
+
+await driver.close(browser);
+server.close();
+fs.rmSync(work, { recursive: true, force: true });
