@@ -9,8 +9,12 @@
 #include "platform/web/web_dos.h"
 #include "platform/web/web_machine.h"
 #include "shell/entry.h"
+#include "tools/lmr_printview/print_job.h"
 
 EM_JS(void, PageEnded, (int code), { lumora.ended(code); });
+EM_JS(void, PagePrintedCopy, (const uint8_t* rgb, int width, int height), {
+  lumora.printedCopy(HEAPU8.subarray(rgb, rgb + width * height * 3), width, height);
+});
 
 namespace {
 
@@ -41,6 +45,18 @@ EMSCRIPTEN_KEEPALIVE void lmr_key(int code) { gMachine.PageKey(static_cast<uint8
 EMSCRIPTEN_KEEPALIVE void lmr_repaint() { gMachine.PageRepaint(); }
 EMSCRIPTEN_KEEPALIVE void lmr_printer(int connected) { gMachine.SetPrinterConnected(connected); }
 EMSCRIPTEN_KEEPALIVE void lmr_clock(int minuteOfDay) { gMachine.SetClock(minuteOfDay); }
+
+// Each whole copy of a print job, as lmr_printview makes it, to the page.
+EMSCRIPTEN_KEEPALIVE void lmr_show_job(const uint8_t* bytes, int length) {
+  namespace pv = lmr::printview;
+  const pv::Bytes job(bytes, bytes + length);
+  static const pv::Inverse inverse = pv::InvertInkTables();
+  pv::Raster r;
+  for (size_t at = 0; pv::ReadHeader(job, at, r) && job.size() - at >= r.Size(); at += r.Size()) {
+    const pv::Bytes rgb = pv::Picture(job, at + r.headerSize, r, inverse);
+    PagePrintedCopy(rgb.data(), r.width, r.height);
+  }
+}
 
 }  // extern "C"
 

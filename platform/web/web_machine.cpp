@@ -15,7 +15,7 @@ EM_ASYNC_JS(void, PageWait, (int ms, int idle), {
 });
 EM_JS(void, PageBuzzer, (int on), { lumora.buzzer(on); });
 EM_JS(void, PagePrintJob, (const uint8_t* bytes, int length), {
-  lumora.printJob(HEAPU8.slice(bytes, bytes + length));
+  lumora.printJob(bytes, length);
 });
 
 namespace lmr {

@@ -15,6 +15,7 @@ import * as driver from './page_driver.mjs';
 const source = process.env.LMR_SOURCE_DIR;
 const site = process.env.LMR_SITE;
 const lmr = process.env.LMR_BINARY;
+const printview = path.join(path.dirname(lmr), 'lmr_printview');
 const samples = path.join(source, 'samples');
 const scripts = path.join(source, 'tests/web/scripts');
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'lmr-web-'));
@@ -22,14 +23,15 @@ const noon = 12 * 60;  // the headless machine's clock at its start
 
 // The native run: the script on the headless machine with C: on the
 // samples, D: and A: in `dir`; shots land in dir/native.
-function runNative(dir, script) {
+function runNative(dir, script, env = {}) {
   for (const d of ['A', 'D', 'native']) fs.mkdirSync(path.join(dir, d), { recursive: true });
   const text = script.replace(/^shot (.*)$/gm, (_, f) => `shot ${path.join(dir, 'native', f)}`);
   fs.writeFileSync(path.join(dir, 'native.lmr'), text);
   const run = spawnSync(lmr, ['A:'], {
     cwd: samples, encoding: 'utf8',
     env: { ...process.env, LMR_VIDEO: 'headless', LMR_SCRIPT: path.join(dir, 'native.lmr'),
-      LMR_DRIVE_A: path.join(dir, 'A'), LMR_DRIVE_C: samples, LMR_DRIVE_D: path.join(dir, 'D') },
+      LMR_DRIVE_A: path.join(dir, 'A'), LMR_DRIVE_C: samples, LMR_DRIVE_D: path.join(dir, 'D'),
+      ...env },
   });
   assert.equal(run.status, 0, run.stderr);
 }
@@ -229,4 +231,58 @@ test('a second tab is refused, and says why', async () => {
   assert.equal(await second.evaluate(() => typeof Module.calledRun), 'undefined');
   await first.close();
   await context.close();
+});
+
+// Color Print of the test card, OK at once.
+const print = 'click 30 27\nclick 40 62\nclick 304 90\ntype TESTCARD.ZPX\nkey 13\n' +
+  'click 30 27\nclick 40 192\nclick 393 217\nmove 320 200\nshot printed.png\n';
+
+test('a print job is the bytes the native port gets, shown as lmr_printview shows it', async () => {
+  const dir = path.join(work, 'print');
+  fs.mkdirSync(dir);
+  runNative(dir, print + 'halt\n', { LMR_PRINTER: path.join(dir, 'job.prn') });
+  const view = spawnSync(printview, [path.join(dir, 'job.prn'), path.join(dir, 'native', 'job')]);
+  assert.equal(view.status, 0, String(view.stderr));
+  const page = await freshPage();
+  await replay(page, print, async (shot) => {
+    const r = await sameAsShot(page, `/work/print/native/${shot}`);
+    assert.equal(r.differ, 0, `${shot}: ${JSON.stringify(r.first)}`);
+  });
+  const job = await page.evaluate(() => ({ bytes: [...lumora.jobs[0].bytes].join(),
+    copies: lumora.jobs[0].pictures.length }));
+  assert.ok(job.bytes === [...fs.readFileSync(path.join(dir, 'job.prn'))].join(), 'job bytes differ');
+  assert.equal(job.copies, 1);
+  const r = await page.evaluate(async (u) => {
+    const img = new Image();
+    img.src = u;
+    await img.decode();
+    const picture = lumora.jobs[0].pictures[0];
+    const c = new OffscreenCanvas(img.width, img.height).getContext('2d');
+    c.drawImage(img, 0, 0);
+    const want = c.getImageData(0, 0, img.width, img.height).data;
+    const got = picture.getContext('2d').getImageData(0, 0, picture.width, picture.height).data;
+    let differ = want.length === got.length ? 0 : -1;
+    for (let i = 0; differ >= 0 && i < want.length; i++) if (want[i] !== got[i]) differ++;
+    return differ;
+  }, '/work/print/native/job-1.png');
+  assert.equal(r, 0, 'the shown copy differs from lmr_printview\'s');
+  await page.browserContext().close();
+});
+
+test('with the printer unticked, printing says "Printer is not Ready" after about 3 s', async () => {
+  const dir = path.join(work, 'not-ready');
+  runNative(dir, print + 'halt\n');
+  const page = await freshPage();
+  await page.click('#printer');
+  const [ok, ...rest] = print.split('click 393 217\n');
+  await replay(page, ok, () => {});
+  const start = await page.evaluate(() => performance.now());
+  await replay(page, 'click 393 217\n' + rest.join(''), async (shot) => {
+    const r = await sameAsShot(page, `/work/not-ready/native/${shot}`);
+    assert.equal(r.differ, 0, `${shot}: ${JSON.stringify(r.first)}`);
+  });
+  const waited = await page.evaluate((t) => lumora.lastIdleAt - t, start);
+  assert.ok(waited >= 2500, `the refusal came after ${waited.toFixed(0)} ms`);
+  assert.equal(await page.evaluate(() => lumora.jobs.length), 0);
+  await page.browserContext().close();
 });

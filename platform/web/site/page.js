@@ -84,20 +84,29 @@
     return [Math.floor(e.clientX - r.left), Math.floor(e.clientY - r.top),
       Math.round(r.width), Math.round(r.height)];
   }
+  // The pointer counts over the screen, and anywhere while a press made
+  // there lasts, as a window's does.
+  let pressed = false;
   document.addEventListener('pointermove', (e) => {
-    if (!running) return;
+    if (!running || (e.target !== canvas && !pressed)) return;
     Module._lmr_pointer(...where(e));
     gave();
   });
-  for (const [type, down] of [['pointerdown', 1], ['pointerup', 0]]) {
-    (type === 'pointerdown' ? canvas : document).addEventListener(type, (e) => {
-      startAudio();
-      if (!running || e.button !== 0) return;
-      if (down) e.preventDefault();
-      Module._lmr_button(down, ...where(e));
-      gave();
-    });
-  }
+  canvas.addEventListener('pointerdown', (e) => {
+    startAudio();
+    if (!running || e.button !== 0) return;
+    e.preventDefault();
+    pressed = true;
+    Module._lmr_button(1, ...where(e));
+    gave();
+  });
+  document.addEventListener('pointerdown', startAudio);
+  document.addEventListener('pointerup', (e) => {
+    if (!running || e.button !== 0 || !pressed) return;
+    pressed = false;
+    Module._lmr_button(0, ...where(e));
+    gave();
+  });
   canvas.addEventListener('contextmenu', (e) => e.preventDefault());
   const namedKeys = { Enter: 13, Backspace: 8, Escape: 27 };
   document.addEventListener('keydown', (e) => {
@@ -222,9 +231,11 @@
   const jobList = document.getElementById('jobs');
   let jobs = 0;
   lumora.jobs = [];
-  lumora.printJob = (bytes) => {
+  // A job from the program's memory: listed to download, each copy shown.
+  let printed = null;
+  lumora.printJob = (at, length) => {
+    const bytes = Module.HEAPU8.slice(at, at + length);
     const name = 'job' + String(++jobs).padStart(3, '0') + '.prn';
-    lumora.jobs.push({ name, bytes });
     const li = document.createElement('li');
     const label = document.createElement('span');
     label.textContent = name + ' (' + Math.ceil(bytes.length / 1024) + ' KB)';
@@ -232,8 +243,26 @@
     get.textContent = 'Download';
     get.onclick = () => download(name, new Blob([bytes]));
     li.append(label, get);
-    if (lumora.showJob) for (const picture of lumora.showJob(bytes)) li.append(picture);
     jobList.prepend(li);
+    printed = { name, bytes, pictures: [], li };
+    lumora.jobs.push(printed);
+    Module._lmr_show_job(at, length);
+  };
+  lumora.printedCopy = (rgb, width, height) => {
+    const picture = document.createElement('canvas');
+    picture.width = width;
+    picture.height = height;
+    const c = picture.getContext('2d');
+    const out = c.createImageData(width, height);
+    for (let i = 0, o = 0; i < rgb.length; i += 3, o += 4) {
+      out.data[o] = rgb[i];
+      out.data[o + 1] = rgb[i + 1];
+      out.data[o + 2] = rgb[i + 2];
+      out.data[o + 3] = 255;
+    }
+    c.putImageData(out, 0, 0);
+    printed.pictures.push(picture);
+    printed.li.append(picture);
   };
 
   // ---- The run ----------------------------------------------------------
