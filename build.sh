@@ -51,10 +51,11 @@ build() {
 
 # The page in build-web/site, from Debian's emscripten, whose optimiser
 # finds its JavaScript modules in Debian's node folder whichever node runs.
+# build_web ON|OFF: with or without the program's suites for wasm.
 build_web() {
   export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
   emcmake cmake -S . -B build-web/cmake -DCMAKE_BUILD_TYPE=Release \
-    -DLMR_SITE_DIR="$PWD/build-web/site" >/dev/null
+    -DLMR_SITE_DIR="$PWD/build-web/site" -DLMR_WEB_UNIT_TESTS="$1" >/dev/null
   cmake --build build-web/cmake -j"$(nproc)"
 }
 
@@ -113,11 +114,15 @@ case "${1:-}" in
     install_missing
     # The web page and its browser too, where the system can have them;
     # without them the web tests say why they are skipped.
-    if (install_missing "${web_packages[@]}") && web_test_tools; then
-      build_web || { echo "build.sh: the web page did not build" >&2; exit 1; }
+    web=false
+    if (install_missing "${web_packages[@]}") && (web_test_tools); then
+      build_web ON || { echo "build.sh: the web page did not build" >&2; exit 1; }
+      web=true
     fi
     build
     ctest --test-dir build --output-on-failure -j"$(nproc)"
+    # The program's in-process suites as the page runs them, under node.
+    if $web; then ctest --test-dir build-web/cmake --output-on-failure -j"$(nproc)"; fi
     # Once more with the address and undefined-behaviour checkers, which
     # catch a read or write outside a buffer that a test alone may miss.
     # The window check is timed against a real display and stays out, and
@@ -133,7 +138,7 @@ case "${1:-}" in
     ;;
   web)
     install_missing emscripten
-    build_web
+    build_web OFF
     echo "The page is in build-web/site; serve it with: python3 -m http.server -d build-web/site"
     ;;
   *)
