@@ -11,7 +11,11 @@
 #include "shell/entry.h"
 #include "tools/lmr_printview/print_job.h"
 
-EM_JS(void, PageEnded, (int code), { lumora.ended(code); });
+// Tells the page, then never returns: the page offers a new start, a reload.
+EM_ASYNC_JS(void, PageEnded, (int code), {
+  lumora.ended(code);
+  await new Promise(() => {});
+});
 EM_JS(void, PagePrintedCopy, (const uint8_t* rgb, int width, int height), {
   lumora.printedCopy(HEAPU8.subarray(rgb, rgb + width * height * 3), width, height);
 });
@@ -62,9 +66,6 @@ EMSCRIPTEN_KEEPALIVE void lmr_show_job(const uint8_t* bytes, int length) {
 
 int main(int argc, char** argv) {
   static lmr::WebDos dos(PageDrives(), gMachine, kKeptDrive);
-  dos.SetExitHook([](int code) {
-    PageEnded(code);
-    emscripten_force_exit(code);
-  });
+  dos.SetExitHook([](int code) { PageEnded(code); });
   return lmr::LumoraMain(gState, gMachine, dos, lmr::CommandTail(argc, argv).c_str());
 }

@@ -278,6 +278,7 @@
     lumora.hasEnded = true;
     lumora.exitCode = code;
     lumora.buzzer(0);
+    ctx.fillRect(0, 0, W, H);
     tell('Lumora has ended.');
     if (endRun) endRun();
   };
