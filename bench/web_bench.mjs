@@ -67,20 +67,24 @@ async function pageOpen() {
     else for (const ch of line.slice(5)) await page.keyboard.press(ch);
     await driver.idle(page);
   }
-  const [t, busy] = await page.evaluate(() => [performance.now(), lumora.busyMs]);
+  const [t, busy, drawn] = await page.evaluate(() => [performance.now(), lumora.busyMs,
+    lumora.drawMs]);
   await page.keyboard.press('Enter');
   await driver.idle(page);
-  const [idleAt, busyAfter] = await page.evaluate(() => [lumora.lastIdleAt, lumora.busyMs]);
-  return [idleAt - t, busyAfter - busy];
+  const [idleAt, busyAfter, drawnAfter] = await page.evaluate(() => [lumora.lastIdleAt,
+    lumora.busyMs, lumora.drawMs]);
+  return [idleAt - t, busyAfter - busy, drawnAfter - drawn];
 }
-const shown = [], ran = [], native = [];
+const shown = [], ran = [], drew = [], native = [];
 for (let i = 0; i < runs; i++) {
-  const [wall, busy] = await pageOpen();
+  const [wall, busy, draw] = await pageOpen();
   shown.push(wall);
   ran.push(busy);
+  drew.push(draw);
   native.push(nativeRun([...open('D:\\PHOTO.JPG'), 'key 13']) - nativeRun(open('D:\\PHOTO.JPG')));
 }
-console.log(`open 999 x 999 JPEG: page ${median(ran).toFixed(1)} ms running ` +
+console.log(`open 999 x 999 JPEG: page ${median(ran).toFixed(1)} ms running, ` +
+  `${median(drew).toFixed(1)} ms of it the canvas taking the rows ` +
   `(${median(shown).toFixed(0)} ms from the key to the picture shown), native ` +
   `${median(native).toFixed(1)} ms, ratio ${(median(ran) / median(native)).toFixed(2)} ` +
   `(medians of ${runs}; native: the whole run with the open less the run without)`);

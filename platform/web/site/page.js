@@ -22,11 +22,16 @@
   };
 
   // ---- Drawing --------------------------------------------------------------
+  // drawMs: the time the canvas has taken the program's rows in.
+  lumora.drawMs = 0;
   lumora.drawRows = (pixels, first, end) => {
+    const start = performance.now();
     const from = pixels + first * W * 4, to = pixels + end * W * 4;
     image.data.set(Module.HEAPU8.subarray(from, to), first * W * 4);
     ctx.putImageData(image, 0, 0, 0, first, W, end - first);
-    if (!lumora.firstFrameAt) lumora.firstFrameAt = performance.now();
+    const now = performance.now();
+    lumora.drawMs += now - start;
+    if (!lumora.firstFrameAt) lumora.firstFrameAt = now;
   };
 
   // The largest whole factor in device pixels, so pixels stay square and
