@@ -143,13 +143,24 @@ for (const name of fs.readdirSync(scripts).filter((f) => f.endsWith('.lmr')).sor
 const saveAs = 'click 30 27\nclick 40 62\nclick 304 90\ntype D:\\MYHOLI~1.BMP\nkey 13\n' +
   'click 30 27\nclick 40 116\nclick 304 90\ntype D:\\COPY.ZPX\nkey 13\nmove 320 200\n';
 
+const listedOnD = (page, n) =>
+  page.waitForFunction((k) => document.querySelectorAll('#drive-d li').length >= k, {}, n);
+
 async function upload(page, files) {
-  const input = await page.$('#upload');
-  const before = await page.evaluate(() => lumora.inputSeq);
-  await input.uploadFile(...files);
-  await page.waitForFunction((n) => document.querySelectorAll('#drive-d li').length >= n, {},
-    files.length);
-  return before;
+  await (await page.$('#upload')).uploadFile(...files);
+  await listedOnD(page, files.length);
+}
+
+// Files dropped on the page, as a file manager drops them.
+async function drop(page, files) {
+  const named = files.map((f) => ({ name: path.basename(f), bytes: [...fs.readFileSync(f)] }));
+  await page.evaluate((list) => {
+    const dt = new DataTransfer();
+    for (const f of list) dt.items.add(new File([new Uint8Array(f.bytes)], f.name));
+    document.getElementById('stage').dispatchEvent(
+      new DragEvent('drop', { dataTransfer: dt, bubbles: true, cancelable: true }));
+  }, named);
+  await listedOnD(page, files.length);
 }
 
 // Clicks the D: list's Download for `name`; the browser saves it into the
@@ -160,7 +171,11 @@ async function downloadFromD(page, name, into) {
     for (const li of document.querySelectorAll('#drive-d li'))
       if (li.querySelector('span').textContent.startsWith(n + ' ')) li.querySelector('button').click();
   }, name);
-  // Chromium writes NAME.crdownload and renames it when the download is whole.
+  return downloaded(file);
+}
+
+// Chromium writes NAME.crdownload and renames it when the download is whole.
+async function downloaded(file) {
   const deadline = Date.now() + 10000;
   while (!fs.existsSync(file) && Date.now() < deadline)
     await new Promise((resolve) => setTimeout(resolve, 20));
@@ -177,7 +192,7 @@ test('upload, open, Save as and download give the bytes a native Save as gives',
   fs.mkdirSync(path.join(dir, 'got'));
   const page = await freshPage(await browser.createBrowserContext({
     downloadBehavior: { policy: 'allow', downloadPath: path.join(dir, 'got') } }));
-  await upload(page, [long, path.join(samples, 'SCENE.JPG')]);
+  await drop(page, [long, path.join(samples, 'SCENE.JPG')]);
   await replay(page, saveAs, () => {});
   const got = await downloadFromD(page, 'COPY.ZPX', path.join(dir, 'got'));
   assert.ok(got.equals(fs.readFileSync(path.join(dir, 'D', 'COPY.ZPX'))), 'COPY.ZPX differs');
@@ -194,6 +209,25 @@ test('upload, open, Save as and download give the bytes a native Save as gives',
     const r = await sameAsShot(page, `/work/save-as/native/${shot}`);
     assert.equal(r.differ, 0, `${shot}: ${JSON.stringify(r.first)}`);
   });
+
+  // Delete in the list: gone from D: and from what the browser keeps.
+  await page.evaluate(() => {
+    for (const li of document.querySelectorAll('#drive-d li'))
+      if (li.querySelector('span').textContent.startsWith('COPY.ZPX ')) li.querySelectorAll('button')[1].click();
+  });
+  await page.waitForFunction(() => ![...document.querySelectorAll('#drive-d li span')]
+    .some((e) => e.textContent.startsWith('COPY.ZPX ')));
+  await page.reload();
+  await driver.idle(page);
+  assert.deepEqual(await page.evaluate(() => FS.readdir('/D').sort()),
+    ['.', '..', 'SCENE.JPG', 'my holiday picture.bmp']);
+
+  // The Screenshot control downloads the screen as it stands.
+  await page.click('#shot');
+  fs.writeFileSync(path.join(dir, 'native', 'page-shot.png'),
+    await downloaded(path.join(dir, 'got', 'lmr0001.png')));
+  const r = await sameAsShot(page, '/work/save-as/native/page-shot.png');
+  assert.equal(r.differ, 0, `the screenshot differs from the screen: ${JSON.stringify(r)}`);
   await page.browserContext().close();
 });
 
