@@ -49,7 +49,7 @@ class WebMachine : public Machine, public KeySource {
   uint8_t ReadKey() override;
 
   // What the page tells the machine, between two of its slices.
-  // Page pointer in pixels of the canvas as shown, `w` x `h` of them.
+  // Page pointer in units of the canvas as shown, `w` x `h` of them.
   void PagePointer(int px, int py, int w, int h);
   void PageButton(bool down, int px, int py, int w, int h);
   void PageKey(uint8_t code);

@@ -113,15 +113,28 @@ async function replay(page, script, onShot) {
   }
 }
 
-for (const name of fs.readdirSync(scripts).filter((f) => f.endsWith('.lmr')).sort()) {
-  test(`the page shows what the headless machine shows: ${name}`, async () => {
-    const dir = path.join(work, name);
+// Every script at the whole factor 1; the dialog's also at factor 2 and
+// filling a page of another shape, where the pointer is mapped, not copied.
+const screens = [
+  ...fs.readdirSync(scripts).filter((f) => f.endsWith('.lmr')).sort().map((name) => ({ name })),
+  { name: 'edit_dialog_quit.lmr', viewport: { width: 1600, height: 960 }, how: 'factor 2' },
+  { name: 'edit_dialog_quit.lmr', viewport: { width: 1250, height: 700 }, fill: true, how: 'Fill' },
+];
+for (const { name, viewport, fill, how } of screens) {
+  test(`the page shows what the headless machine shows: ${name}${how ? ', ' + how : ''}`, async () => {
+    const dir = path.join(work, name + (how ?? ''));
     const script = fs.readFileSync(path.join(scripts, name), 'utf8');
     runNative(dir, script);
     const page = await freshPage();
+    if (viewport) await page.setViewport(viewport);
+    if (fill) await page.click('#fill');
+    await page.evaluate(() => new Promise(requestAnimationFrame));
+    const box = await driver.screenBox(page);
+    if (how === 'factor 2') assert.equal(box.w, 1280);
+    if (fill) assert.ok(box.w % 640 !== 0, `filled to ${box.w}`);
     let shots = 0;
     await replay(page, script, async (shot) => {
-      const r = await sameAsShot(page, `/work/${name}/native/${shot}`);
+      const r = await sameAsShot(page, `/work/${path.basename(dir)}/native/${shot}`);
       assert.equal(r.differ, 0, `${shot}: ${r.differ} pixels differ, first ${JSON.stringify(r.first)}`);
       shots++;
     });

@@ -84,10 +84,12 @@
   }
 
   // ---- Input ----------------------------------------------------------------
+  // In sixteenths of a CSS pixel: a canvas of no whole size stands at
+  // fractions, and so does the pointer.
   function where(e) {
     const r = canvas.getBoundingClientRect();
-    return [Math.floor(e.clientX - r.left), Math.floor(e.clientY - r.top),
-      Math.round(r.width), Math.round(r.height)];
+    return [Math.floor((e.clientX - r.left) * 16), Math.floor((e.clientY - r.top) * 16),
+      Math.round(r.width * 16), Math.round(r.height * 16)];
   }
   // The pointer counts over the screen, and anywhere while a press made
   // there lasts, as a window's does.
