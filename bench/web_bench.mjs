@@ -113,19 +113,29 @@ async function cpuShare(seconds, during) {
   return (cpuTicks(pid) - c0) / hz / ((Date.now() - t0) / 1000) * 100;
 }
 await driver.idle(page);
-const idleShare = await cpuShare(10, async (until) => {
+const rest = async (until) => {
   while (Date.now() < until) await new Promise((r) => setTimeout(r, until - Date.now()));
-});
-console.log(`idle: ${idleShare.toFixed(1)} % of a core (all of Chromium's processes, 10 s)`);
-const moving = await cpuShare(10, async (until) => {
+};
+const idleShare = await cpuShare(10, rest);
+const circles = (on) => async (until) => {
   for (let i = 0; Date.now() < until; i++) {
     const a = i / 30;
-    await page.mouse.move(...driver.at(box, 320 + 200 * Math.cos(a), 200 + 120 * Math.sin(a)));
+    await on.mouse.move(...driver.at(box, 320 + 200 * Math.cos(a), 200 + 120 * Math.sin(a)));
     await new Promise((r) => setTimeout(r, 16));
   }
-});
+};
+const moving = await cpuShare(10, circles(page));
+// The browser's own share, to tell the page's apart: about:blank in its place.
+const blank = await browser.newPage();
+await page.close();
+await blank.goto('about:blank');
+const blankShare = await cpuShare(10, rest);
+const blankMoving = await cpuShare(10, circles(blank));
+console.log(`idle: ${idleShare.toFixed(1)} % of a core (all of Chromium's processes, 10 s; ` +
+  `about:blank instead: ${blankShare.toFixed(1)} %)`);
 console.log(`pointer moving at 60 events a second: ${moving.toFixed(1)} % of a core ` +
-  `(all of Chromium's processes, 10 s, the bench's own CDP traffic included)`);
+  `(all of Chromium's processes, 10 s, the bench's own CDP traffic included; ` +
+  `over about:blank: ${blankMoving.toFixed(1)} %)`);
 
 await driver.close(browser);
 server.close();
