@@ -20,4 +20,16 @@ static inline int renameat2(int fromDir, const char* from, int toDir, const char
   return renameat(fromDir, from, toDir, to);
 }
 #endif
+
+// The web's C library declares getrandom but has only getentropy, which
+// the browser's crypto serves.
+#include <stddef.h>
+#include <sys/types.h>
+#include <unistd.h>
+#define getrandom lmr_web_getrandom
+static inline ssize_t lmr_web_getrandom(void* buffer, size_t length, unsigned flags) {
+  (void)flags;
+  if (length > 256) length = 256;
+  return getentropy(buffer, length) == 0 ? (ssize_t)length : -1;
+}
 #endif
