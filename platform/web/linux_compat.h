@@ -32,4 +32,13 @@ static inline ssize_t lmr_web_getrandom(void* buffer, size_t length, unsigned fl
   if (length > 256) length = 256;
   return getentropy(buffer, length) == 0 ? (ssize_t)length : -1;
 }
+
+// An fsync there stores the whole of a kept drive in IndexedDB behind
+// WebDos's back; WebDos stores each change itself and undoes a replace
+// whose store fails, so the host layer's flushes have nothing to do.
+#define fsync lmr_web_fsync
+static inline int lmr_web_fsync(int fd) {
+  (void)fd;
+  return 0;
+}
 #endif
