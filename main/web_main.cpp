@@ -11,6 +11,7 @@
 #include "shell/entry.h"
 #include "tools/lmr_printview/print_job.h"
 
+// clang-format off
 // Tells the page, then never returns: the page offers a new start, a reload.
 EM_ASYNC_JS(void, PageEnded, (int code), {
   lumora.ended(code);
@@ -19,6 +20,7 @@ EM_ASYNC_JS(void, PageEnded, (int code), {
 EM_JS(void, PagePrintedCopy, (const uint8_t* rgb, int width, int height), {
   lumora.printedCopy(HEAPU8.subarray(rgb, rgb + width * height * 3), width, height);
 });
+// clang-format on
 
 namespace {
 

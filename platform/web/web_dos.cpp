@@ -7,9 +7,11 @@
 #include <string>
 #include <utility>
 
+// clang-format off
 // 1 once the page has stored the kept drive as it now stands, 0 when the
 // store failed (what was stored before stays).
 EM_ASYNC_JS(int, PageStoreKept, (), { return await lumora.storeKept(); });
+// clang-format on
 
 namespace lmr {
 

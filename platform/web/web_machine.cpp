@@ -5,6 +5,7 @@
 #include <cstring>
 #include <ctime>
 
+// clang-format off
 // The page's side (platform/web/site/page.js) is window.lumora.
 EM_JS(void, PageDrawRows, (const uint32_t* pixels, int first, int end), {
   lumora.drawRows(pixels, first, end);
@@ -17,6 +18,7 @@ EM_JS(void, PageBuzzer, (int on), { lumora.buzzer(on); });
 EM_JS(void, PagePrintJob, (const uint8_t* bytes, int length), {
   lumora.printJob(bytes, length);
 });
+// clang-format on
 
 namespace lmr {
 namespace {
@@ -95,8 +97,7 @@ WebMachine::Shown WebMachine::Present() {
 void WebMachine::DrawRows(const RowSpan* spans, int count) {
   uint32_t colour[16];
   for (int k = 0; k < 16; ++k) colour[k] = Rgba(presentedPalette_[k]);
-  const uint8_t* planes[kPlaneCount] = {presented_[0], presented_[1], presented_[2],
-                                        presented_[3]};
+  const uint8_t* planes[kPlaneCount] = {presented_[0], presented_[1], presented_[2], presented_[3]};
   uint8_t numbers[kScreenWidth];
   for (int i = 0; i < count; ++i) {
     for (int y = spans[i].first; y < spans[i].end; ++y) {

@@ -76,7 +76,7 @@ class WebMachine : public Machine, public KeySource {
   uint8_t presented_[kPlaneCount][kPlaneSize] = {};
   uint8_t presentedPalette_[16][3] = {};
   bool repaint_ = true;
-  double lastPresent_ = -1e9;  // ms
+  double lastPresent_ = -1e9;                           // ms
   uint32_t pixels_[kScreenWidth * kScreenHeight] = {};  // RGBA as the canvas takes it
 
   PointerFeed feed_;
