@@ -3,13 +3,14 @@
 #include <emscripten.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/host/command.h"
 #include "platform/host/drives.h"
 #include "platform/web/web_dos.h"
 #include "platform/web/web_machine.h"
+#include "print/job_reading.h"
 #include "shell/entry.h"
-#include "tools/lmr_printview/print_job.h"
 
 // clang-format off
 // Tells the page, then never returns: the page offers a new start, a reload.
@@ -53,14 +54,16 @@ EMSCRIPTEN_KEEPALIVE void lmr_printer(int connected) { gMachine.SetPrinterConnec
 EMSCRIPTEN_KEEPALIVE void lmr_clock(int minuteOfDay) { gMachine.SetClock(minuteOfDay); }
 
 // Each whole copy of a print job, as lmr_printview makes it, to the page.
-EMSCRIPTEN_KEEPALIVE void lmr_show_job(const uint8_t* bytes, int length) {
-  namespace pv = lmr::printview;
-  const pv::Bytes job(bytes, bytes + length);
-  static const pv::Inverse inverse = pv::InvertInkTables();
-  pv::Raster r;
-  for (size_t at = 0; pv::ReadHeader(job, at, r) && job.size() - at >= r.Size(); at += r.Size()) {
-    const pv::Bytes rgb = pv::Picture(job, at + r.headerSize, r, inverse);
-    PagePrintedCopy(rgb.data(), r.width, r.height);
+EMSCRIPTEN_KEEPALIVE void lmr_show_job(const uint8_t* job, int length) {
+  static const lmr::InkInverse inverse = lmr::InvertInkTables();
+  const size_t size = length > 0 ? static_cast<size_t>(length) : 0;
+  std::vector<uint8_t> rgb;
+  lmr::JobCopy c;
+  for (size_t at = 0; lmr::ReadJobHeader(job, size, at, c) && size - at >= c.Size();
+       at += c.Size()) {
+    rgb.resize(3 * static_cast<size_t>(c.width) * c.height);
+    lmr::JobCopyColours(job + at + c.headerSize, c, inverse, rgb.data());
+    PagePrintedCopy(rgb.data(), c.width, c.height);
   }
 }
 
