@@ -3,14 +3,13 @@
 #include <emscripten.h>
 
 #include <cstdint>
-#include <vector>
 
 #include "platform/host/command.h"
 #include "platform/host/drives.h"
 #include "platform/web/web_dos.h"
 #include "platform/web/web_machine.h"
-#include "print/job_reading.h"
 #include "shell/entry.h"
+#include "tools/lmr_printview/print_job.h"
 
 // clang-format off
 // Tells the page, then never returns: the page offers a new start, a reload.
@@ -55,15 +54,13 @@ EMSCRIPTEN_KEEPALIVE void lmr_clock(int minuteOfDay) { gMachine.SetClock(minuteO
 
 // Each whole copy of a print job, as lmr_printview makes it, to the page.
 EMSCRIPTEN_KEEPALIVE void lmr_show_job(const uint8_t* job, int length) {
-  static const lmr::InkInverse inverse = lmr::InvertInkTables();
+  namespace pv = lmr::printview;
   const size_t size = length > 0 ? static_cast<size_t>(length) : 0;
-  std::vector<uint8_t> rgb;
-  lmr::JobCopy c;
-  for (size_t at = 0; lmr::ReadJobHeader(job, size, at, c) && size - at >= c.Size();
-       at += c.Size()) {
-    rgb.resize(3 * static_cast<size_t>(c.width) * c.height);
-    lmr::JobCopyColours(job + at + c.headerSize, c, inverse, rgb.data());
-    PagePrintedCopy(rgb.data(), c.width, c.height);
+  pv::Raster r;
+  for (size_t at = 0; pv::ReadHeader(job + at, size - at, r) && size - at >= r.CopySize();
+       at += r.CopySize()) {
+    const pv::Bytes rgb = pv::Picture(job + at + r.headerSize, r);
+    PagePrintedCopy(rgb.data(), r.width, r.height);
   }
 }
 

@@ -50,6 +50,9 @@ ALLOWED = {
     ('main/window_main.cpp', 'tools/lmr_printview/print_job.h'):
         "the window makes each printed copy a picture with the print-job "
         "viewer's own code, the library form of the tool",
+    ('main/web_main.cpp', 'tools/lmr_printview/print_job.h'):
+        "the web page shows each printed copy as the print-job viewer's own "
+        "code reads it back",
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
