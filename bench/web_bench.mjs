@@ -103,14 +103,17 @@ function cpuTicks(root) {
     grew = false;
     for (const p of stats) if (!mine.has(p.pid) && mine.has(p.ppid)) { mine.add(p.pid); grew = true; }
   }
-  return stats.filter((p) => mine.has(p.pid)).reduce((n, p) => n + p.ticks, 0);
+  return new Map(stats.filter((p) => mine.has(p.pid)).map((p) => [p.pid, p.ticks]));
 }
 const hz = 100;  // USER_HZ
 async function cpuShare(seconds, during) {
   const pid = browser.process().pid;
   const t0 = Date.now(), c0 = cpuTicks(pid);
   await during(t0 + seconds * 1000);
-  return (cpuTicks(pid) - c0) / hz / ((Date.now() - t0) / 1000) * 100;
+  // Processes that came or went meanwhile (a closed tab's) are left out.
+  let ticks = 0;
+  for (const [p, t] of cpuTicks(pid)) if (c0.has(p)) ticks += t - c0.get(p);
+  return ticks / hz / ((Date.now() - t0) / 1000) * 100;
 }
 await driver.idle(page);
 const rest = async (until) => {
