@@ -24,8 +24,7 @@ class NoKeys : public KeySource {
 // A new directory in the temporary directory; the caller removes it.
 inline std::filesystem::path MakeBenchDirectory(const char* prefix) {
   std::random_device random;
-  const auto dir =
-      std::filesystem::temp_directory_path() / (prefix + std::to_string(random()));
+  const auto dir = std::filesystem::temp_directory_path() / (prefix + std::to_string(random()));
   std::filesystem::create_directories(dir);
   return dir;
 }
@@ -49,7 +48,8 @@ class WorkDrive {
  public:
   explicit WorkDrive(const char* prefix)
       : WorkDrive(prefix, std::getenv("LMR_BENCH_PICTURE"), kSide, kSide) {}
-  WorkDrive(const char* prefix, int width, int height) : WorkDrive(prefix, nullptr, width, height) {}
+  WorkDrive(const char* prefix, int width, int height)
+      : WorkDrive(prefix, nullptr, width, height) {}
   ~WorkDrive() {
     std::error_code ignored;
     std::filesystem::remove_all(dir_, ignored);

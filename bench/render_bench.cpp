@@ -18,7 +18,6 @@
 namespace lmr {
 namespace {
 
-
 bench::WorkDrive& Shared() {
   static bench::WorkDrive drive("lmr-render-bench-");
   return drive;

@@ -87,7 +87,8 @@ constexpr int WidestRow(const Glyph& glyph) {
 }
 
 static_assert(RowEmpty(13) && RowEmpty(14) && RowEmpty(15), "rows 13 to 15 stay empty");
-static_assert(RowEmpty(12, '$') && GlyphOf('$')[12] != 0, "only the dollar's descender reaches row 12");
+static_assert(RowEmpty(12, '$') && GlyphOf('$')[12] != 0,
+              "only the dollar's descender reaches row 12");
 static_assert(WidestRow(GlyphOf('{')) == 7, "the up triangle is 7 pixels wide");
 static_assert(WidestRow(GlyphOf(' ')) == 0, "space is blank");
 

@@ -48,9 +48,7 @@ void ReadEditRow(State& s, EditPass& pass, uint8_t* row) { ReadImageRow(s, pass.
 
 void SeekEditRow(State& s, EditPass& pass, uint32_t row) { SeekImageRow(s, pass.in, row); }
 
-void WriteEditRow(State& s, EditPass& pass, const uint8_t* row) {
-  WriteImageRow(s, pass.out, row);
-}
+void WriteEditRow(State& s, EditPass& pass, const uint8_t* row) { WriteImageRow(s, pass.out, row); }
 
 void CountEditRow(State& s, EditPass& pass) {
   ProgressRow(s, pass.bar, pass.counter);

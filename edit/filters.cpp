@@ -74,7 +74,8 @@ void SharpenRow(const uint8_t* const window[5], uint8_t* out, int width) {
   for (int x = 2; x < width - 2; ++x) {
     const int i = 2 * x;
     const int c = row[i];
-    const int push = Push(c - up[i]) + Push(c - down[i]) + Push(c - row[i + 4]) + Push(c - row[i - 4]);
+    const int push =
+        Push(c - up[i]) + Push(c - down[i]) + Push(c - row[i + 4]) + Push(c - row[i - 4]);
     out[i] = LimitY(c + push);
   }
 }

@@ -26,7 +26,7 @@ constexpr Box kCancelButton{124, 124, 80, 20};
 
 // The resolution is a label only: nothing stores or uses it.
 constexpr TextItem kNewTexts[] = {
-    {20, 34, 0, "Width"},        {20, 64, 0, "Hight"},       {20, 94, 0, "Resolution"},
+    {20, 34, 0, "Width"},        {20, 64, 0, "Hight"},        {20, 94, 0, "Resolution"},
     {128, 34, 0, "640  pixels"}, {128, 64, 0, "480  pixels"}, {128, 94, 0, "140  dpi"},
     {50, 130, 0, "OK"},          {144, 130, 0, "Cancel"},     {80, 6, 0, "New File"},
 };
@@ -43,7 +43,8 @@ static_assert(kHeightEntry.x == kNewTexts[4].x + 8 * 2 && kHeightEntry.y == kNew
 constexpr bool InsideOutline(EntryPoint e, const Box& b) {
   return e.x - 24 > b.x && e.x + 8 < b.x + b.width && e.y > b.y && e.y + 15 < b.y + b.height;
 }
-static_assert(InsideOutline(kWidthEntry, kOutlines[0]) && InsideOutline(kHeightEntry, kOutlines[1]));
+static_assert(InsideOutline(kWidthEntry, kOutlines[0]) &&
+              InsideOutline(kHeightEntry, kOutlines[1]));
 
 struct NewDialog {
   uint16_t width = kStartWidth;

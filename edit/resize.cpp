@@ -17,7 +17,6 @@ namespace {
 
 // ---- The size panel -----------------------------------------------------------
 
-
 constexpr Box kPanelFrames[] = {
     {20, 40, 160, 56},   // current size
     {20, 110, 160, 74},  // new size
@@ -30,8 +29,8 @@ constexpr Box kOkButton{200, 40, 60, 24};
 constexpr Box kCancelButton{200, 80, 60, 24};
 
 constexpr TextItem kPanelTexts[] = {
-    {30, 34, 0, "Current Size"}, {40, 54, 0, "Width"},  {40, 74, 0, "Hight"},
-    {30, 104, 0, "New Size"},    {40, 130, 0, "Width"}, {40, 158, 0, "Hight"},
+    {30, 34, 0, "Current Size"}, {40, 54, 0, "Width"},   {40, 74, 0, "Hight"},
+    {30, 104, 0, "New Size"},    {40, 130, 0, "Width"},  {40, 158, 0, "Hight"},
     {222, 48, 0, "OK"},          {207, 88, 0, "Cancel"},
 };
 
@@ -203,8 +202,7 @@ void PlanColumns(ResampleColumn* columns, int width, int newWidth) {
 
 // The two products are taken down each on its own for Y, together for C;
 // a shift of a negative sum is the floor.
-void ResampleAcross(const uint8_t* in, uint8_t* out, const ResampleColumn* columns,
-                    int newWidth) {
+void ResampleAcross(const uint8_t* in, uint8_t* out, const ResampleColumn* columns, int newWidth) {
   for (int x = 0; x < newWidth; ++x) {
     const ResampleColumn& c = columns[x];
     const int keep = 255 - c.f;

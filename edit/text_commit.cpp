@@ -15,8 +15,8 @@ constexpr int kWrittenRows = 15;
 
 YcColour TextColour(const State::TextPlacement& t) { return EncodeRgb(t.red, t.green, t.blue); }
 
-void WriteTextRow(const State::TextPlacement& t, const YcColour& colour, int imageRow,
-                  uint8_t* row, int width) {
+void WriteTextRow(const State::TextPlacement& t, const YcColour& colour, int imageRow, uint8_t* row,
+                  int width) {
   const int r = imageRow - t.row;
   if (r < 0 || r >= kWrittenRows) return;
   for (int j = 0; j < t.length; ++j) {

@@ -21,7 +21,7 @@ YcColour TextColour(const State::TextPlacement& t);
 // imageRow - t.row (0 to 14 only; row 15 is never written) has a bit set,
 // the pixel at column t.column + 8 * j + b, if inside the row, gets the
 // colour's Y, and its C byte Cr at an even column, Cb at an odd one.
-void WriteTextRow(const State::TextPlacement& t, const YcColour& colour, int imageRow,
-                  uint8_t* row, int width);
+void WriteTextRow(const State::TextPlacement& t, const YcColour& colour, int imageRow, uint8_t* row,
+                  int width);
 
 }  // namespace lmr

@@ -54,8 +54,8 @@ constexpr Slider kTint{144, 132, Tint, PreviewTuning};
 constexpr const Slider* kSliders[] = {&kBrightness, &kContrast, &kColourGain, &kTint};
 
 constexpr TextItem kTexts[] = {
-    {20, 44, 0, "Brightness"}, {20, 74, 0, "Contrast"}, {20, 104, 0, "Color Gain"},
-    {20, 134, 0, "Tint"},      {70, 170, 0, "OK"},      {176, 170, 0, "Cancel"},
+    {20, 44, 0, "Brightness"},      {20, 74, 0, "Contrast"}, {20, 104, 0, "Color Gain"},
+    {20, 134, 0, "Tint"},           {70, 170, 0, "OK"},      {176, 170, 0, "Cancel"},
     {50, 6, 0, "Parameter Tuning"},
 };
 
@@ -64,7 +64,6 @@ void DrawTuning(State& s, TuningDialog&) {
   for (const Box& b : {kOkButton, kCancelButton}) RaisedButton(s, b.x, b.y, b.width, b.height);
   DrawTextList(s, MakeTextList(kTexts));
 }
-
 
 // The settings are applied while the dialog is still shown; the swap's
 // redraw shows the result once it has gone.
@@ -121,7 +120,8 @@ void ApplyTuning(State& s) {
 }
 
 void TuneRow(const TuningParameters& p, uint8_t* row, int width) {
-  for (int x = 0; x < width; ++x) row[2 * x] = static_cast<uint8_t>(LimitY(Scale(row[2 * x], p.gc) + p.boff));
+  for (int x = 0; x < width; ++x)
+    row[2 * x] = static_cast<uint8_t>(LimitY(Scale(row[2 * x], p.gc) + p.boff));
   for (int x = 0; x < width; x += 2) {
     const bool paired = x + 1 < width;
     const int cr = static_cast<int8_t>(row[2 * x + 1]);

@@ -12,7 +12,7 @@ namespace {
 constexpr uint32_t kFileHeaderSize = 14;
 constexpr uint32_t kCoreHeaderSize = 12;  // OS/2 and Windows 2: 16-bit sizes
 constexpr uint32_t kInfoHeaderSize = 40;  // and every later one, which begins alike
-constexpr int32_t kMaxHeight = 65535;  // what WorkImage can record
+constexpr int32_t kMaxHeight = 65535;     // what WorkImage can record
 
 struct BmpHeader {
   uint32_t dataOffset = 0;
@@ -86,8 +86,8 @@ bool PaletteInFile(const FileReader& file, const BmpHeader& h) {
 
 void ReadBmpPalette(FileReader& file, const BmpHeader& h, PaletteStore& palette) {
   const uint32_t n = PaletteEntries(h);
-  const uint8_t* p = ReadAt(file, static_cast<uint32_t>(PaletteStart(h)),
-                            static_cast<uint16_t>(n * h.entrySize));
+  const uint8_t* p =
+      ReadAt(file, static_cast<uint32_t>(PaletteStart(h)), static_cast<uint16_t>(n * h.entrySize));
   if (p == nullptr) return;  // PaletteInFile has made sure it is there
   for (uint32_t i = 0; i < n; ++i, p += h.entrySize)
     for (int c = 0; c < 3; ++c) palette.entry[i][c] = p[c];

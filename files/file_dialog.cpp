@@ -59,7 +59,6 @@ struct FileDialog {
   FileDialogLists lists;
 };
 
-
 void DrawOk(State& s, int colour) { DrawString(s, 83, 257, "OK", colour); }
 void ClearNameField(State& s) { Fill(s, 101, 31, 164, 18, kFieldColour); }
 
@@ -239,7 +238,9 @@ int Cancel(State& s, FileDialog&, Point) {
   return kDialogEnds;
 }
 
-int Confirm(State& s, FileDialog&, Point) { return AnyFlag(s, kFileChosen) ? kDialogEnds : kDialogGoesOn; }
+int Confirm(State& s, FileDialog&, Point) {
+  return AnyFlag(s, kFileChosen) ? kDialogEnds : kDialogGoesOn;
+}
 
 int TypeNameAction(State& s, FileDialog& d, Point) {
   ClearFlags(s, kFileChosen);

@@ -5,8 +5,8 @@ namespace lmr {
 bool OpenImageRows(State& s, ImageRows& rows, WorkFile file, uint16_t width) {
   rows.handle = s.dos->Open(s.workFiles[file]);
   rows.rowBytes = 2u * width;
-  rows.readLength = static_cast<uint16_t>(rows.rowBytes < kRowBufferBytes ? rows.rowBytes
-                                                                           : kRowBufferBytes);
+  rows.readLength =
+      static_cast<uint16_t>(rows.rowBytes < kRowBufferBytes ? rows.rowBytes : kRowBufferBytes);
   return rows.handle >= 0;
 }
 

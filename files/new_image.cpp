@@ -78,7 +78,8 @@ Refusal CommitNewImage(State& s, NewImage& image) {
   image.handle = -1;
   // Unbegun, Begin has refused already; its reason is the caller's.
   if (!began) return Refusal::kWorkDriveFull;
-  if (image.failed || !dos.ReplaceFile(s.workFiles[kIncomingFile], s.workFiles[image.destination])) {
+  if (image.failed ||
+      !dos.ReplaceFile(s.workFiles[kIncomingFile], s.workFiles[image.destination])) {
     dos.Delete(s.workFiles[kIncomingFile]);
     return EndProgressRefusing(s, Refusal::kWorkDriveFull);
   }

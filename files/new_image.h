@@ -30,7 +30,7 @@ struct NewImage {
 // for `destination`: the work image (a reader, New) or the previous image
 // (an edit).
 Refusal BeginNewImage(State& s, NewImage& image, uint16_t width, uint16_t height,
-                   WorkFile destination = kWorkImageFile);
+                      WorkFile destination = kWorkImageFile);
 // 2 * width bytes. Rows past the height are welcome (a JPEG's last MCU row);
 // nothing reads them.
 void WriteImageRow(State& s, NewImage& image, const uint8_t* row);

@@ -19,8 +19,7 @@ struct ExtensionEntry {
 
 // Tested in this order, the first match winning.
 constexpr ExtensionEntry kExtensions[] = {
-    {"BMP", ReadBmp}, {"TIF", ReadTiff}, {"JIF", ReadJpeg},
-    {"JPG", ReadJpeg}, {"ZPX", ReadZpx},
+    {"BMP", ReadBmp}, {"TIF", ReadTiff}, {"JIF", ReadJpeg}, {"JPG", ReadJpeg}, {"ZPX", ReadZpx},
 };
 
 // The three bytes after the first full stop, byte for byte: "bmp" is not
@@ -33,7 +32,6 @@ bool HasExtension(const char* name, const char* extension) {
     if (dot[1 + i] != extension[i]) return false;  // also stops at the NUL
   return true;
 }
-
 
 }  // namespace
 

@@ -156,8 +156,8 @@ bool RowsInFile(const FileReader& file, const RowLayout& layout, const RowFormat
   if (layout.rowsPerStrip == 0) return false;
   const uint32_t used = RowBytes(format.width, format.bits);
   for (uint32_t first = 0; first < format.height; first += layout.rowsPerStrip) {
-    const uint32_t rows = format.height - first < layout.rowsPerStrip ? format.height - first
-                                                                       : layout.rowsPerStrip;
+    const uint32_t rows =
+        format.height - first < layout.rowsPerStrip ? format.height - first : layout.rowsPerStrip;
     const uint64_t last = static_cast<uint64_t>(layout.stripOffsets[first / layout.rowsPerStrip]) +
                           static_cast<uint64_t>(rows - 1) * layout.stride;
     if (!FileHolds(file, last, used)) return false;

@@ -55,8 +55,7 @@ int TypeSize(uint16_t type) { return type == 1 ? 1 : type == 3 ? 2 : type == 4 ?
 // Element `index` of an entry's values, in the value field itself when they
 // fit in its four bytes, else where it points. A 16-bit field stored as
 // LONG reads right in either byte order. False for anything outside the file.
-bool Element(FileReader& file, const TiffInfo& t, const TiffEntry& e, uint32_t index,
-             uint32_t& v) {
+bool Element(FileReader& file, const TiffInfo& t, const TiffEntry& e, uint32_t index, uint32_t& v) {
   const int size = TypeSize(e.type);
   if (size == 0 || index >= e.count) return false;
   if (uint64_t{e.count} * size <= 4) {
@@ -134,14 +133,12 @@ Refusal TakeScalar(const TiffEntry& e, uint32_t v, TiffInfo& t) {
 }
 
 bool IsScalarTag(uint16_t tag) {
-  return tag == kImageWidth || tag == kImageLength || tag == kCompression ||
-         tag == kPhotometric || tag == kSamplesPerPixel || tag == kRowsPerStrip ||
-         tag == kPlanarConfiguration;
+  return tag == kImageWidth || tag == kImageLength || tag == kCompression || tag == kPhotometric ||
+         tag == kSamplesPerPixel || tag == kRowsPerStrip || tag == kPlanarConfiguration;
 }
 
 // One directory entry, judged as the walk meets it; kNone to walk on.
-Refusal TakeEntry(FileReader& file, const TiffEntry& e, TiffInfo& t,
-                          PaletteStore& palette) {
+Refusal TakeEntry(FileReader& file, const TiffEntry& e, TiffInfo& t, PaletteStore& palette) {
   if (IsScalarTag(e.tag)) {
     uint32_t v = 0;
     if (!Element(file, t, e, 0, v)) return Refusal::kTiffDirectory;
@@ -161,8 +158,7 @@ Refusal TakeEntry(FileReader& file, const TiffEntry& e, TiffInfo& t,
 }
 
 // The first directory, entry by entry in file order; the first refusal ends it.
-Refusal WalkDirectory(FileReader& file, uint32_t directory, TiffInfo& t,
-                              PaletteStore& palette) {
+Refusal WalkDirectory(FileReader& file, uint32_t directory, TiffInfo& t, PaletteStore& palette) {
   const uint8_t* countBytes = ReadAt(file, directory, 2);
   if (countBytes == nullptr) return Refusal::kTiffDirectory;
   const uint32_t entries = Get(t, countBytes, 2);

@@ -147,8 +147,12 @@ std::array<uint8_t, kPrintHeaderSize> PrintHeader(bool portrait) {
 
 void Print(State& s) {
   const PrintSettings& p = s.print;
-  Job job{s, *s.machine, {}, p.portrait ? kRasterShort : kRasterLong,
-          p.portrait ? kRasterLong : kRasterShort, (p.areaX - kAreaOriginX) * kAreaScale,
+  Job job{s,
+          *s.machine,
+          {},
+          p.portrait ? kRasterShort : kRasterLong,
+          p.portrait ? kRasterLong : kRasterShort,
+          (p.areaX - kAreaOriginX) * kAreaScale,
           (p.areaY - kAreaOriginY) * kAreaScale};
   ExpandCurve(p.density, job.tone);
   DrawPrintingBox(s);

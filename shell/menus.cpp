@@ -171,9 +171,8 @@ void SetCommandColour(State& s, MenuCommand command, uint8_t colour) {
 
 // The items that need a picture, besides Undo, which only a swap enables.
 constexpr MenuCommand kPictureCommands[] = {
-    kClose, kSave,          kSaveAs,    kPageSetup,  kColorPrint, kPreferences,
-    kText,  kMirror,        kReduction, kCanvasSize, kGamma,      kTuning,
-    kBlur,  kSharpen,       kFlipVertical,
+    kClose,     kSave,       kSaveAs, kPageSetup, kColorPrint, kPreferences, kText,         kMirror,
+    kReduction, kCanvasSize, kGamma,  kTuning,    kBlur,       kSharpen,     kFlipVertical,
 };
 
 void SetStates(State& s, uint8_t pictureItems, uint8_t newAndOpen) {

@@ -31,9 +31,7 @@ void PutMasked(const Planes& planes, int offset, uint8_t mask, int colour) {
   }
 }
 
-bool OnScreen(int x, int y) {
-  return x >= 0 && x < kScreenWidth && y >= 0 && y < kScreenHeight;
-}
+bool OnScreen(int x, int y) { return x >= 0 && x < kScreenWidth && y >= 0 && y < kScreenHeight; }
 
 // Screen coordinates. Callers keep to the screen; a pixel off it is
 // dropped rather than written into a neighbouring row or past the plane.

@@ -13,9 +13,7 @@ int Clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
 int FromBcd(uint8_t v) { return (v >> 4) * 10 + (v & 0x0F); }
 
-uint8_t* DrawnPlane(State& s, int plane) {
-  return s.machine->Plane(s.machine->DrawnPage(), plane);
-}
+uint8_t* DrawnPlane(State& s, int plane) { return s.machine->Plane(s.machine->DrawnPage(), plane); }
 
 void DrawPointerRow(State& s, int offset, int row, int shift) {
   const uint16_t mask = static_cast<uint16_t>(kPointerImage[row].mask >> shift);

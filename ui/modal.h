@@ -11,9 +11,9 @@ namespace lmr {
 inline constexpr uint8_t kNoHit = 255;
 
 struct ModalResult {
-  uint8_t index;          // kNoHit when no entry contains the click
-  const HitRect* entry;   // null with kNoHit
-  Point click;            // window-relative
+  uint8_t index;         // kNoHit when no entry contains the click
+  const HitRect* entry;  // null with kNoHit
+  Point click;           // window-relative
 };
 
 // Waits for one click and returns the first entry that contains it. Never

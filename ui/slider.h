@@ -21,8 +21,8 @@ struct Slider {
 // The slider's parts relative to its corner.
 inline constexpr int kSliderWidth = 111;
 inline constexpr int kSliderHeight = 16;
-inline constexpr int kKnobOrigin = 16;      // knob x at value 0
-inline constexpr int kNumberOffset = -34;   // number x
+inline constexpr int kKnobOrigin = 16;     // knob x at value 0
+inline constexpr int kNumberOffset = -34;  // number x
 inline constexpr int kNumberWidth = 24;
 
 // Click rectangles of the three parts, x1, y1, x2, y2 relative to the

@@ -102,11 +102,10 @@ struct State {
 
   // Start-up, written by shell/ before the main window opens.
   char workDrive = 'A';
-  char option = 0;             // the byte after "/", 0 when none
-  char startupDir[68] = {};    // "C:\SUB", NUL-terminated
-  char workFiles[kWorkFileCount][16] = {
-      "A:\\BOX00001.TMP", "A:\\BOX00003.TMP", "A:\\BOX00004.TMP",
-      "A:\\BOX00005.TMP", "A:\\BOX00004.BAK", "A:\\BOX00006.TMP"};
+  char option = 0;           // the byte after "/", 0 when none
+  char startupDir[68] = {};  // "C:\SUB", NUL-terminated
+  char workFiles[kWorkFileCount][16] = {"A:\\BOX00001.TMP", "A:\\BOX00003.TMP", "A:\\BOX00004.TMP",
+                                        "A:\\BOX00005.TMP", "A:\\BOX00004.BAK", "A:\\BOX00006.TMP"};
   uint8_t driveTable[53] = {};  // {drive 1 = A, 0 removable / 1 fixed}..., 0
   CriticalVector savedCritical;
   uint8_t criticalError = 0;
@@ -210,7 +209,9 @@ struct State {
 
 // The AppFlags helpers: `flags` may combine several bits.
 inline bool AnyFlag(const State& s, uint16_t flags) { return (s.appFlags & flags) != 0; }
-inline void SetFlags(State& s, uint16_t flags) { s.appFlags = static_cast<uint16_t>(s.appFlags | flags); }
+inline void SetFlags(State& s, uint16_t flags) {
+  s.appFlags = static_cast<uint16_t>(s.appFlags | flags);
+}
 inline void ClearFlags(State& s, uint16_t flags) {
   s.appFlags = static_cast<uint16_t>(s.appFlags & ~flags);
 }

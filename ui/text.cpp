@@ -44,10 +44,13 @@ void DrawChar(State& s, int x, int y, uint8_t code, int colour) {
 
 void DrawString(State& s, int x, int y, const char* text, int colour) {
   if (text == nullptr) return;
-  for (int k = 0; text[k] != '\0'; ++k) DrawChar(s, x + 8 * k, y, static_cast<uint8_t>(text[k]), colour);
+  for (int k = 0; text[k] != '\0'; ++k)
+    DrawChar(s, x + 8 * k, y, static_cast<uint8_t>(text[k]), colour);
 }
 
-void DrawItem(State& s, const TextItem& item) { DrawString(s, item.x, item.y, item.text, item.colour); }
+void DrawItem(State& s, const TextItem& item) {
+  DrawString(s, item.x, item.y, item.text, item.colour);
+}
 
 void DrawTextList(State& s, const TextList& list) {
   for (int i = 0; i < list.count; ++i) DrawItem(s, list.items[i]);

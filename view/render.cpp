@@ -35,7 +35,7 @@ uint16_t Render(State& s, const RenderRequest& q) {
   uint8_t* planes[kPlaneCount];
   const int page = s.machine->DrawnPage();
   for (int k = 0; k < kPlaneCount; ++k) planes[k] = s.machine->Plane(page, k);
-  const uint16_t left = row.colour          ? DrawColourSideBySide(s, q, row, src, planes)
+  const uint16_t left = row.colour       ? DrawColourSideBySide(s, q, row, src, planes)
                         : q.zoom < kUnit ? DrawGreyMagnified(s, q, row, src, planes)
                                          : DrawRowsInTurn(s, q, row, src, planes);
   CloseSource(s, src);

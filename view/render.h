@@ -9,7 +9,7 @@ namespace lmr {
 struct RenderRequest {
   uint16_t sourceColumn;
   uint16_t sourceRow;
-  uint16_t width;        // screen pixels, a multiple of 8, at most 640
+  uint16_t width;  // screen pixels, a multiple of 8, at most 640
   uint16_t rows;
   uint16_t planeOffset;  // screen row * 80 + screen x / 8
   uint16_t zoom;

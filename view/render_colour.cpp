@@ -73,7 +73,8 @@ void PutPixels(const State& s, const RowContext& row, int pixels, uint8_t* y, ui
       const __m128i first = _mm_shufflehi_epi16(_mm_shufflelo_epi16(c, 0xA0), 0xA0);
       const __m128i second = _mm_shufflehi_epi16(_mm_shufflelo_epi16(c, 0xF5), 0xF5);
       const __m128i zero = _mm_setzero_si128();
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(y + j), _mm_packus_epi16(_mm_and_si128(w, low), zero));
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(y + j),
+                       _mm_packus_epi16(_mm_and_si128(w, low), zero));
       _mm_storel_epi64(reinterpret_cast<__m128i*>(cr + j),
                        _mm_packus_epi16(row.oddSource ? second : first, zero));
       _mm_storel_epi64(reinterpret_cast<__m128i*>(cb + j),

@@ -88,7 +88,7 @@ void FetchColumns(State& s, const RowContext& row, uint8_t* columns) {
 struct Magnified {
   uint8_t cell[kScreenWidth];    // dither cell of the column that fetches pixel j
   uint16_t shows[kScreenWidth];  // the fetched pixel column i repeats; `pixels`: outside
-  int repeat = 0;  // columns per fetched pixel when every one takes the same, else 0
+  int repeat = 0;                // columns per fetched pixel when every one takes the same, else 0
 };
 
 // The zooms above 1:1 fetch every 12 / zoom columns from the first; the

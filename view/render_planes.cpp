@@ -36,10 +36,9 @@ void StoreSixteen(const uint8_t* columns, uint8_t* const plane[], int32_t at) {
   __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(columns));
   v = _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));
   v = _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, 0x1B), 0x1B);
-  const int bits[kPlaneCount] = {_mm_movemask_epi8(_mm_slli_epi16(v, 7)),
-                                 _mm_movemask_epi8(_mm_slli_epi16(v, 6)),
-                                 _mm_movemask_epi8(_mm_slli_epi16(v, 5)),
-                                 _mm_movemask_epi8(_mm_slli_epi16(v, 4))};
+  const int bits[kPlaneCount] = {
+      _mm_movemask_epi8(_mm_slli_epi16(v, 7)), _mm_movemask_epi8(_mm_slli_epi16(v, 6)),
+      _mm_movemask_epi8(_mm_slli_epi16(v, 5)), _mm_movemask_epi8(_mm_slli_epi16(v, 4))};
   for (int k = 0; k < kPlaneCount; ++k) {
     plane[k][at] = static_cast<uint8_t>(bits[k]);
     plane[k][at + 1] = static_cast<uint8_t>(bits[k] >> 8);
@@ -68,7 +67,8 @@ void TurnToSteps(const StageRows* rows, int t, Step* steps, int at) {
   // Each register holds two steps' eight places.
   const auto put = [&](int step, __m128i two) {
     _mm_storel_epi64(reinterpret_cast<__m128i*>(steps[step] + at), two);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(steps[step + 1] + at), _mm_unpackhi_epi64(two, two));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(steps[step + 1] + at),
+                     _mm_unpackhi_epi64(two, two));
   };
   for (int i = 0; i < 4; ++i) {
     put(t + 4 * i, _mm_unpacklo_epi32(c[i], c[i + 4]));
@@ -95,7 +95,8 @@ void TurnToRows(const Step* steps, int t, int at, StageRows* rows) {
     u[from + 3] = _mm_unpackhi_epi32(q[from + 1], q[from + 3]);
   }
   for (int i = 0; i < 4; ++i) {
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(rows[2 * i] + t), _mm_unpacklo_epi64(u[i], u[i + 4]));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(rows[2 * i] + t),
+                     _mm_unpacklo_epi64(u[i], u[i + 4]));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(rows[2 * i + 1] + t),
                      _mm_unpackhi_epi64(u[i], u[i + 4]));
   }

@@ -36,8 +36,10 @@ void ReadOneRow(State& s, RowSource& src) {
     src.shortAfter = 0;
   } else {
     ReadImageRow(s, src.rows, s.rowBuffer);
-    if (wouldBeWhole) src.partWhole = -1;
-    else if (src.partWhole >= 0) ++src.shortAfter;
+    if (wouldBeWhole)
+      src.partWhole = -1;
+    else if (src.partWhole >= 0)
+      ++src.shortAfter;
   }
   src.position += static_cast<int32_t>(src.rows.rowBytes);
 }

@@ -25,8 +25,8 @@ struct RowSource {
   uint16_t reads = 1;   // image rows per sampled row
   uint16_t needed = 0;  // bytes of a row the columns look at
   int32_t fileBytes = 0;
-  int32_t position = 0;  // of the next read
-  int32_t partWhole = -1;  // the last read that would have been whole, taken in part
+  int32_t position = 0;     // of the next read
+  int32_t partWhole = -1;   // the last read that would have been whole, taken in part
   uint16_t shortAfter = 0;  // reads after it, all cut short by the file's end
 };
 
@@ -88,8 +88,8 @@ inline constexpr int16_t kNoPixel = -1;
 struct ColumnSources {
   int16_t pixel[kScreenWidth];
   uint16_t fetchedAt[kScreenWidth];  // the column that fetches pixel j
-  int pixels = 0;  // a row fetches inside the valid pixels
-  bool direct = true;  // column i shows pixel i, or the outside colour after the last
+  int pixels = 0;                    // a row fetches inside the valid pixels
+  bool direct = true;                // column i shows pixel i, or the outside colour after the last
 };
 
 void FindColumnSources(const RenderRequest& q, const RowContext& row, ColumnSources& m);

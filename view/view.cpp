@@ -97,9 +97,8 @@ void FillTracks(State& s) {
 }
 
 void DrawHorizontalThumb(State& s, int trackLength) {
-  s.view.horizontalThumb =
-      DrawThumb(s, kHTrackX, kHTrackY, trackLength, s.view.zoomedWidth,
-                ScreenSpan(s, s.view.originColumn), kAreaWidth, false);
+  s.view.horizontalThumb = DrawThumb(s, kHTrackX, kHTrackY, trackLength, s.view.zoomedWidth,
+                                     ScreenSpan(s, s.view.originColumn), kAreaWidth, false);
 }
 
 void DrawVerticalThumb(State& s, int trackLength) {
@@ -107,9 +106,7 @@ void DrawVerticalThumb(State& s, int trackLength) {
                                    ScreenSpan(s, s.view.originRow), kAreaRows, true);
 }
 
-uint8_t* DrawnPlane(State& s, int plane) {
-  return s.machine->Plane(s.machine->DrawnPage(), plane);
-}
+uint8_t* DrawnPlane(State& s, int plane) { return s.machine->Plane(s.machine->DrawnPage(), plane); }
 
 // Within every row of the area, the bytes a column scroll keeps, from byte
 // `from` to byte `to`. A row's kept bytes are all loaded before any is
@@ -350,15 +347,13 @@ void HorizontalTrack(State& s) {
   MainFrameScope main(s);
   const int pointer = s.pointer.x - s.mainFrame.x;
   if (!PointerOnThumb(pointer, kHTrackX, s.view.horizontalThumb)) return;
-  const int t = DragThumb(s, pointer, s.view.horizontalThumb, kHThumbTravel,
-                          [](const MouseState& m) { return m.x; },
-                          [&s](int at) {
-                            s.view.horizontalThumb = static_cast<uint16_t>(at);
-                            Fill(s, kHTrackX, kHTrackY, kHTrackLength, kTrackThickness,
-                                 kTrackColour);
-                            RaisedButton(s, kHTrackX - 1 + at, kHTrackY - 1, kThumbSize,
-                                         kThumbSize);
-                          });
+  const int t = DragThumb(
+      s, pointer, s.view.horizontalThumb, kHThumbTravel, [](const MouseState& m) { return m.x; },
+      [&s](int at) {
+        s.view.horizontalThumb = static_cast<uint16_t>(at);
+        Fill(s, kHTrackX, kHTrackY, kHTrackLength, kTrackThickness, kTrackColour);
+        RaisedButton(s, kHTrackX - 1 + at, kHTrackY - 1, kThumbSize, kThumbSize);
+      });
   s.view.horizontalThumb = static_cast<uint16_t>(t);
   const int highest = s.image.width - SourceSpan(s, kAreaWidth);
   s.view.originColumn = static_cast<uint16_t>(highest * t / (kHThumbTravel + 1));
@@ -370,15 +365,13 @@ void VerticalTrack(State& s) {
   MainFrameScope main(s);
   const int pointer = s.pointer.y - s.mainFrame.y;
   if (!PointerOnThumb(pointer, kVTrackY, s.view.verticalThumb)) return;
-  const int t = DragThumb(s, pointer, s.view.verticalThumb, kVThumbTravel,
-                          [](const MouseState& m) { return m.y; },
-                          [&s](int at) {
-                            s.view.verticalThumb = static_cast<uint16_t>(at);
-                            Fill(s, kVTrackX, kVTrackY, kTrackThickness, kVTrackLength,
-                                 kTrackColour);
-                            RaisedButton(s, kVTrackX - 1, kVTrackY - 1 + at, kThumbSize,
-                                         kThumbSize);
-                          });
+  const int t = DragThumb(
+      s, pointer, s.view.verticalThumb, kVThumbTravel, [](const MouseState& m) { return m.y; },
+      [&s](int at) {
+        s.view.verticalThumb = static_cast<uint16_t>(at);
+        Fill(s, kVTrackX, kVTrackY, kTrackThickness, kVTrackLength, kTrackColour);
+        RaisedButton(s, kVTrackX - 1, kVTrackY - 1 + at, kThumbSize, kThumbSize);
+      });
   s.view.verticalThumb = static_cast<uint16_t>(t);
   const int highest = s.image.height - SourceSpan(s, kAreaRows);
   s.view.originRow = static_cast<uint16_t>(highest * t / (kVThumbTravel + 1));

@@ -84,8 +84,8 @@ Refusal ReadJpeg(State& s) {
   if (Refused(refusal))
     refusal = Refuse(s, refusal);
   else
-    refusal = IsStreamed(header) ? DecodeStreamed(s, handle, header)
-                                 : DecodeGathered(s, handle, header);
+    refusal =
+        IsStreamed(header) ? DecodeStreamed(s, handle, header) : DecodeGathered(s, handle, header);
   dos.Close(handle);
   return refusal;
 }

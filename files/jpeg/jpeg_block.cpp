@@ -117,7 +117,6 @@ void InverseDctPortable(const int16_t coefficients[64], int16_t samples[64]) {
   Transpose(a, samples);
 }
 
-
 #if defined(__SSE2__)
 
 namespace {
@@ -125,8 +124,8 @@ namespace {
 // Pairs of weights for _mm_madd_epi16 on interleaved inputs (a, b): lane
 // sums wa * a + wb * b, exact in 32 bits for any 16-bit inputs.
 inline __m128i Weights(int32_t wa, int32_t wb) {
-  return _mm_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(wa & 0xFFFF) |
-                                             static_cast<uint32_t>(wb) << 16));
+  return _mm_set1_epi32(
+      static_cast<int32_t>(static_cast<uint32_t>(wa & 0xFFFF) | static_cast<uint32_t>(wb) << 16));
 }
 
 // Rounded() on eight sums, four in each half, that already hold the 256
@@ -248,8 +247,8 @@ struct Pair256 {
 };
 
 [[gnu::target("avx2")]] inline __m256i Weights256(int32_t wa, int32_t wb) {
-  return _mm256_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(wa & 0xFFFF) |
-                                                static_cast<uint32_t>(wb) << 16));
+  return _mm256_set1_epi32(
+      static_cast<int32_t>(static_cast<uint32_t>(wa & 0xFFFF) | static_cast<uint32_t>(wb) << 16));
 }
 [[gnu::target("avx2")]] inline __m256i Round256(const Pair256& p) {
   return _mm256_packs_epi32(_mm256_srai_epi32(_mm256_slli_epi32(p.lo, 8), 17),
@@ -314,7 +313,7 @@ struct Pair256 {
 }
 
 [[gnu::target("avx2")]] void InverseDctTwo(const int16_t* a, const int16_t* b, int16_t* samplesA,
-                            int16_t* samplesB) {
+                                           int16_t* samplesB) {
   __m256i x[8];
   __m256i y[8];
   for (int k = 0; k < 8; ++k)
@@ -547,7 +546,8 @@ void AssembleRgb(uint8_t* strip, int left, int width, const McuSamples& mcu) {
     uint8_t* to = strip + 2 * (row * width + left);
     for (int c = 0; c < columns; ++c) {
       const int i = 8 * row + c;
-      const YcColour colour = EncodeRgb(Channel(mcu.luma[0][i]), Channel(mcu.cb[i]), Channel(mcu.cr[i]));
+      const YcColour colour =
+          EncodeRgb(Channel(mcu.luma[0][i]), Channel(mcu.cb[i]), Channel(mcu.cr[i]));
       to[2 * c] = colour.y;
       to[2 * c + 1] = static_cast<uint8_t>(ColumnC(colour, left + c));
     }

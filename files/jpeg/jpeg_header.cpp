@@ -32,8 +32,8 @@ HuffmanDecoder builtTables[2][kTableSlots];
 // Frames this decoder cannot decode: lossless, arithmetic, differential
 // and hierarchical.
 bool IsOtherFrame(uint8_t marker) {
-  const bool frame = marker >= 0xC3 && marker <= 0xCF && marker != kDht && marker != 0xC8 &&
-                     marker != 0xCC;
+  const bool frame =
+      marker >= 0xC3 && marker <= 0xCF && marker != kDht && marker != 0xC8 && marker != 0xCC;
   return frame || marker == 0xDE || marker == 0xDF;
 }
 
@@ -114,7 +114,8 @@ bool GoodSampling(const JpegFrame& f) {
   if (f.count == 1) return true;
   const FrameComponent(&c)[kMaxComponents] = f.components;
   const int luma = c[0].h << 4 | c[0].v;
-  const bool lumaKnown = luma == 0x11 || luma == 0x21 || luma == 0x22 || luma == 0x12 || luma == 0x41;
+  const bool lumaKnown =
+      luma == 0x11 || luma == 0x21 || luma == 0x22 || luma == 0x12 || luma == 0x41;
   return lumaKnown && c[1].h == 1 && c[1].v == 1 && c[2].h == 1 && c[2].v == 1;
 }
 

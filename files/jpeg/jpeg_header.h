@@ -45,15 +45,16 @@ struct JpegFrame {
 
 // The scan the walk stopped at.
 struct ScanHeader {
-  uint8_t count = 0;                     // components in the scan
+  uint8_t count = 0;                       // components in the scan
   uint8_t component[kMaxComponents] = {};  // their places in the frame, in frame order
   // Null where the scan codes nothing with that kind of table.
   const jpeg::HuffmanDecoder* dc[kMaxComponents] = {};
   const jpeg::HuffmanDecoder* ac[kMaxComponents] = {};
   uint8_t start = 0;  // spectral selection, zigzag positions
   uint8_t end = 63;
-  uint8_t high = 0;  // successive approximation: the bit the band's last scan ended at (0: first scan)
-  uint8_t low = 0;   // and the one this scan ends at
+  uint8_t high =
+      0;  // successive approximation: the bit the band's last scan ended at (0: first scan)
+  uint8_t low = 0;  // and the one this scan ends at
 };
 
 struct JpegHeader {
@@ -68,7 +69,7 @@ struct JpegHeader {
   // The walk's own.
   bool frameSeen = false;
   bool jfifSeen = false;
-  int8_t adobeTransform = -1;  // -1: no Adobe marker
+  int8_t adobeTransform = -1;               // -1: no Adobe marker
   uint8_t fileQuant[kTableSlots][64] = {};  // zigzag order, as in the file
   uint8_t quantDefined = 0;                 // one bit per slot
   // A file that defines no tables uses the standard ones in their usual

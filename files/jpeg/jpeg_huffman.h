@@ -225,8 +225,7 @@ constexpr bool PairsAgree(const HuffmanCode (&codes)[N], const HuffmanDecoder& d
     const bool second = rest > 0 && AcAt(codes, at & ((1 << rest) - 1), rest, two) &&
                         ServesPair(two) && two.run != kEndOfBlockRun;
     if (!second) {
-      if (PairStep(e) != 0 || PairTotal(e) != one.total || PairValue2(e) != one.value)
-        return false;
+      if (PairStep(e) != 0 || PairTotal(e) != one.total || PairValue2(e) != one.value) return false;
       continue;
     }
     if (PairStep(e) != two.run + 1 || PairTotal(e) != one.total + two.total ||

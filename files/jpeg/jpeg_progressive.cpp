@@ -37,7 +37,8 @@ struct ScanState {
   const ScanHeader& scan;
   ComponentTables sequential[kMaxComponents];  // the store keeps coefficients as coded
   int16_t predictors[kMaxComponents] = {};
-  int endOfBand = 0;  // blocks still to pass with their band's coefficients all zero (or only refined)
+  int endOfBand =
+      0;  // blocks still to pass with their band's coefficients all zero (or only refined)
   int interval = 0;
   int untilRestart = 0;
   int restarts = 0;
@@ -231,8 +232,7 @@ constexpr uint64_t Through(int k) { return k >= 63 ? ~uint64_t{0} : (uint64_t{1}
 // stops at to plus or minus the scan's bit; an end-of-band run refines to
 // the band's end in this block and the ones it stands for.
 [[gnu::always_inline]] inline bool RefineBand(Cursor& c, const HuffmanDecoder& d,
-                                              const ScanHeader& s, int& endOfBand,
-                                              int16_t* block) {
+                                              const ScanHeader& s, int& endOfBand, int16_t* block) {
   const int bit = 1 << s.low;
   const uint64_t band = From(s.start) & Through(s.end);
   const uint64_t nonZero = NonZeroMask(block);
@@ -328,7 +328,8 @@ bool DecodeInterleaved(EntropyInput& in, ScanState& st, const CoefficientStore& 
         const int component = st.scan.component[i];
         const StoreGrid& g = store.grids[component];
         for (int b = 0; b < g.h * g.v; ++b) {
-          int16_t* block = StoredBlock(store, component, column * g.h + b % g.h, row * g.v + b / g.h);
+          int16_t* block =
+              StoredBlock(store, component, column * g.h + b % g.h, row * g.v + b / g.h);
           if (!DecodeOne<K>(in, st, i, block)) return false;
         }
       }
@@ -339,8 +340,8 @@ bool DecodeInterleaved(EntropyInput& in, ScanState& st, const CoefficientStore& 
 
 template <Kind K>
 bool DecodeUnits(EntropyInput& in, ScanState& st, const CoefficientStore& store) {
-  const bool whole = st.scan.count == 1 ? DecodeAlone<K>(in, st, store)
-                                        : DecodeInterleaved<K>(in, st, store);
+  const bool whole =
+      st.scan.count == 1 ? DecodeAlone<K>(in, st, store) : DecodeInterleaved<K>(in, st, store);
   return whole && st.endOfBand == 0;
 }
 

@@ -100,8 +100,7 @@ void SkipData(EntropyInput& in) {
 
 // An AC code and its value, as a lookup entry would give them had they
 // fitted; false when no code matches.
-[[gnu::always_inline]] inline bool LongAc(Cursor& c, const HuffmanDecoder& d,
-                                          jpeg::ValueEntry& e) {
+[[gnu::always_inline]] inline bool LongAc(Cursor& c, const HuffmanDecoder& d, jpeg::ValueEntry& e) {
   const int symbol = Symbol(c, d);
   if (symbol < 0) return false;
   e.run = static_cast<uint8_t>(jpeg::AcRun(symbol));
@@ -110,8 +109,7 @@ void SkipData(EntropyInput& in) {
 }
 
 // The next AC symbol and its value, the input topped up first.
-[[gnu::always_inline]] inline bool NextAc(Cursor& c, const HuffmanDecoder& d,
-                                          jpeg::ValueEntry& e) {
+[[gnu::always_inline]] inline bool NextAc(Cursor& c, const HuffmanDecoder& d, jpeg::ValueEntry& e) {
   if (c.count < kMostPerCode) Load(c);
   return LongAc(c, d, e);
 }

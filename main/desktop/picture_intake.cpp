@@ -9,10 +9,10 @@
 #include <filesystem>
 #include <iterator>
 
-#include "shell/menu_tables.h"
 #include "files/file_dialog.h"
 #include "platform/host/host_dir.h"
 #include "shell/main_window.h"
+#include "shell/menu_tables.h"
 #include "tools/zpx/import.h"
 #include "ui/layout.h"
 
@@ -27,7 +27,9 @@ Spot Centre(const HitRect& r, int x0, int y0) {
   return {x0 + (r.x1 + r.x2) / 2, y0 + (r.y1 + r.y2) / 2};
 }
 
-std::string Click(Spot p) { return "click " + std::to_string(p.x) + " " + std::to_string(p.y) + "\n"; }
+std::string Click(Spot p) {
+  return "click " + std::to_string(p.x) + " " + std::to_string(p.y) + "\n";
+}
 
 // Open's label in the File menu: a click just below its top row.
 Spot OpenItem() {

@@ -39,9 +39,7 @@ void HeadlessMachine::DefaultExit(int status, const std::string& message) {
 }
 
 HeadlessMachine::HeadlessMachine(Script script, const char* printerPath)
-    : player_(std::move(script), *this),
-      planes_(MapPlanes(kPlanesBytes)),
-      printer_(printerPath) {
+    : player_(std::move(script), *this), planes_(MapPlanes(kPlanesBytes)), printer_(printerPath) {
   if (!planes_) throw std::bad_alloc();
 }
 
@@ -73,9 +71,7 @@ void HeadlessMachine::BuzzerOn() {
   buzzing_ = true;
 }
 
-ClockBcd HeadlessMachine::ReadClock() {
-  return {Bcd(minuteOfDay_ / 60), Bcd(minuteOfDay_ % 60)};
-}
+ClockBcd HeadlessMachine::ReadClock() { return {Bcd(minuteOfDay_ / 60), Bcd(minuteOfDay_ % 60)}; }
 
 MouseRead HeadlessMachine::ReadMouse() {
   ++mouseReads_;

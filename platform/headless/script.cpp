@@ -179,8 +179,8 @@ bool ParseScript(std::string_view text, Script& out, std::string& error) {
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);  // DOS line ends
     if (line.size() > kMaxScriptLine) {
       error = "script line " + std::to_string(number) + ": longer than " +
-              std::to_string(kMaxScriptLine) + " characters, the most a line may have: " +
-              std::string(line.substr(0, 40)) + "...";
+              std::to_string(kMaxScriptLine) +
+              " characters, the most a line may have: " + std::string(line.substr(0, 40)) + "...";
       return false;
     }
     out.lines.emplace_back(line);

@@ -12,13 +12,13 @@ namespace lmr {
 // `click` becomes move, press, release; `type` becomes one kKey per
 // character, so the machine only ever sees these.
 enum class ScriptOp : uint8_t {
-  kMove,     // a = x, b = y, as written (the machine clamps)
+  kMove,  // a = x, b = y, as written (the machine clamps)
   kPress,
   kRelease,
-  kKey,      // a = key code 0..255
-  kClock,    // a = hour, b = minute
-  kIdle,     // a = minutes
-  kShot,     // text = host file
+  kKey,    // a = key code 0..255
+  kClock,  // a = hour, b = minute
+  kIdle,   // a = minutes
+  kShot,   // text = host file
   kHalt,
 };
 
@@ -27,7 +27,7 @@ struct ScriptCommand {
   int a = 0;
   int b = 0;
   std::string text;
-  int line = 0;         // 1-based line of the script
+  int line = 0;  // 1-based line of the script
 };
 
 struct Script {

@@ -94,8 +94,9 @@ MouseRead ScriptPlayer::Report(int dx, int dy) {
 
 MouseRead ScriptPlayer::WaitForKeyRead(const ScriptCommand& c) {
   if (++waits_ >= kMouseWaitLimit)
-    effects_.Stop(2, LineMessage(c, "the program kept reading the mouse while the script waits "
-                                    "for a key read"));
+    effects_.Stop(2, LineMessage(c,
+                                 "the program kept reading the mouse while the script waits "
+                                 "for a key read"));
   return {0, 0, left_};
 }
 
@@ -110,9 +111,9 @@ void ScriptPlayer::SetButton(const ScriptCommand& c) {
 }
 
 std::string ScriptPlayer::LineMessage(const ScriptCommand& c, const char* why) const {
-  const std::string& text =
-      c.line >= 1 && c.line <= static_cast<int>(script_.lines.size()) ? script_.lines[c.line - 1]
-                                                                      : std::string();
+  const std::string& text = c.line >= 1 && c.line <= static_cast<int>(script_.lines.size())
+                                ? script_.lines[c.line - 1]
+                                : std::string();
   return "lmr: script line " + std::to_string(c.line) + ": " + why + ": " + text;
 }
 

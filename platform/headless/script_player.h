@@ -31,7 +31,8 @@ class ScriptEffects {
 
 class ScriptPlayer {
  public:
-  ScriptPlayer(Script script, ScriptEffects& effects) : script_(std::move(script)), effects_(effects) {}
+  ScriptPlayer(Script script, ScriptEffects& effects)
+      : script_(std::move(script)), effects_(effects) {}
 
   // The read's motion and button, or nothing once every command has been
   // carried out and no motion or hold is owed.

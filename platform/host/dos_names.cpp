@@ -123,8 +123,7 @@ bool DosNameFromTyped(std::string_view typed, std::string& dosName) {
 
 // Every name `shown` holds stays with its host name; `shown` never holds a
 // name twice, so the names found there are all different.
-std::vector<std::string> AssignDosNames(const std::vector<std::string>& hosts,
-                                        ShownNames& shown) {
+std::vector<std::string> AssignDosNames(const std::vector<std::string>& hosts, ShownNames& shown) {
   std::vector<std::string> names(hosts.size());
   std::set<std::string> present;              // shown by a host name listed now
   std::map<std::string, std::string> holder;  // each name `shown` holds, to its host name
@@ -155,7 +154,9 @@ std::vector<std::string> AssignDosNames(const std::vector<std::string>& hosts,
     else
       aliased.push_back(i);
   }
-  auto taken = [&](const std::string& name) { return present.count(name) + holder.count(name) != 0; };
+  auto taken = [&](const std::string& name) {
+    return present.count(name) + holder.count(name) != 0;
+  };
   for (size_t i : aliased) give(i, MakeAlias(hosts[i], taken));
   return names;
 }

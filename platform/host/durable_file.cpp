@@ -19,8 +19,9 @@ bool SyncFile(int fd) {
 
 bool SyncDirectoryOf(const std::string& path) {
   const size_t slash = path.rfind('/');
-  const std::string dir =
-      slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  const std::string dir = slash == std::string::npos ? "."
+                          : slash == 0               ? "/"
+                                                     : path.substr(0, slash);
   const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return false;
   const bool synced = SyncFile(fd);
@@ -37,7 +38,8 @@ bool SyncPath(const std::string& path) {
 }
 
 bool DurableReplace(const std::string& spare, const std::string& target) {
-  return SyncPath(spare) && std::rename(spare.c_str(), target.c_str()) == 0 && SyncDirectoryOf(target);
+  return SyncPath(spare) && std::rename(spare.c_str(), target.c_str()) == 0 &&
+         SyncDirectoryOf(target);
 }
 
 namespace {

@@ -33,8 +33,7 @@ bool Follow(const std::string& path, const std::string& root, HostEntry& entry) 
 
 // The type readdir gives settles a plain file or directory without a host
 // call per entry; a symlink, or a file system that gives no type, is looked at.
-bool Admit(const std::string& dir, const dirent& item, const std::string& root,
-           HostEntry& entry) {
+bool Admit(const std::string& dir, const dirent& item, const std::string& root, HostEntry& entry) {
   switch (item.d_type) {
     case DT_REG:
       return true;

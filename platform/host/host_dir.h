@@ -13,8 +13,8 @@
 namespace lmr {
 
 struct HostEntry {
-  std::string host;       // name on the host
-  std::string dos;        // shown name: upper-case 8.3, or an alias
+  std::string host;  // name on the host
+  std::string dos;   // shown name: upper-case 8.3, or an alias
   bool directory = false;
   // A symlink (or an entry of unknown type) had to be followed to be let
   // in; what it points at is kept, so that EntryInfo need not check again.

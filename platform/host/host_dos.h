@@ -196,8 +196,7 @@ class HostDos : public Dos {
 
   void StartInHostDirectory();
   int DriveHolding(const std::string& here, std::string& root);
-  bool PathBelow(const std::string& root, const std::string& here,
-                 std::vector<std::string>& parts);
+  bool PathBelow(const std::string& root, const std::string& here, std::vector<std::string>& parts);
   bool ResolveRoot(int drive, std::string& root);
   bool Reach(int drive, std::string& root);
   void RaiseCritical();
@@ -205,8 +204,8 @@ class HostDos : public Dos {
   bool Descend(Place& place, const std::string& component);
   bool Find(const char* name, Target& target);
   bool Collect(const Place& place, uint8_t attribute, std::vector<Found>& found);
-  static void AddFound(std::vector<Found>& found, const std::string& name,
-                       const struct stat& info, bool directory);
+  static void AddFound(std::vector<Found>& found, const std::string& name, const struct stat& info,
+                       bool directory);
   std::string DosForm(const std::string& root, const std::vector<std::string>& parts);
   bool DriveIndex(int drive, int& index);
   int FreeSlot() const;

@@ -71,8 +71,8 @@ int OpenWalking(const std::string& root, const std::string& real) {
     const size_t slash = rest.find('/');
     const std::string part(rest.substr(0, slash));
     if (slash == std::string_view::npos) {
-      const int fd = openat(dir, part.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY |
-                                                    O_CLOEXEC);
+      const int fd =
+          openat(dir, part.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
       close(dir);
       return fd;
     }

@@ -169,7 +169,6 @@ bool HostDos::DriveIndex(int drive, int& index) {
   return index >= 0 && index < 26 && map_.drives[index].exists;
 }
 
-
 int HostDos::CurrentDrive() { return current_; }
 
 void HostDos::SelectDrive(int drive) {

@@ -43,8 +43,8 @@ off_t HostDos::SeekHost(OpenFile& file, off_t to, int whence) {
 void HostDos::Fill(OpenFile& file) {
   const auto room = reinterpret_cast<uintptr_t>(file.ahead.data());
   const uintptr_t page = (room + kHostPage - 1) & ~uintptr_t{kHostPage - 1};
-  file.window = file.ahead.data() + (page - room) +
-                (static_cast<uintptr_t>(file.hostPos) & (kHostPage - 1));
+  file.window =
+      file.ahead.data() + (page - room) + (static_cast<uintptr_t>(file.hostPos) & (kHostPage - 1));
   file.aheadLen = Whole(kReadAhead, [&](size_t done) {
     return pread(file.fd, file.window + done, kReadAhead - done,
                  file.hostPos + static_cast<off_t>(done));
@@ -63,7 +63,8 @@ void HostDos::FillEndingAt(OpenFile& file, uint16_t count) {
   const off_t here = HostPosition(file);
   if (here < 0) return;
   const off_t end = here + count;
-  const off_t start = end > static_cast<off_t>(kReadAhead) ? end - static_cast<off_t>(kReadAhead) : 0;
+  const off_t start =
+      end > static_cast<off_t>(kReadAhead) ? end - static_cast<off_t>(kReadAhead) : 0;
   if (SeekHost(file, start, SEEK_SET) < 0) return;
   Fill(file);
   file.aheadPos = static_cast<size_t>(here - start);

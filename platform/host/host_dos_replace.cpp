@@ -89,8 +89,7 @@ bool HostDos::MovedFile(const Target& source, std::string& moved, mode_t& mode, 
 // A save is flushed before the rename (else a power cut can leave the name
 // on a file whose data never reached the disk) and its directory after it
 // (else the rename itself may not last); only then is it done.
-bool HostDos::PutInPlace(const std::string& moved, const std::string& to, bool over,
-                         Spare* spare) {
+bool HostDos::PutInPlace(const std::string& moved, const std::string& to, bool over, Spare* spare) {
   if (spare != nullptr && !SyncFile(spare->fd)) return false;
   if (over ? rename(moved.c_str(), to.c_str()) != 0 : !RenameToNewName(moved, to)) return false;
   if (spare == nullptr) return true;
@@ -109,8 +108,7 @@ bool HostDos::ReplaceFile(const char* from, const char* to) {
   std::string moved;
   mode_t ownMode = 0;
   Spare* spare = nullptr;
-  if (source.place.drive != destination.place.drive ||
-      !MovedFile(source, moved, ownMode, spare))
+  if (source.place.drive != destination.place.drive || !MovedFile(source, moved, ownMode, spare))
     return false;
   if (!destination.Found()) {
     std::string dosName;

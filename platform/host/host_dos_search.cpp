@@ -30,7 +30,7 @@ uint16_t DosDate(const std::tm& t) {
 
 // DOS dates run from 1980 to 2107; a host time outside is pinned to an end.
 void SetDosStamp(time_t when, uint16_t& time, uint16_t& date) {
-  std::tm local {};
+  std::tm local{};
   localtime_r(&when, &local);
   if (local.tm_year < 80) {
     time = 0;
@@ -53,8 +53,8 @@ uint32_t GetU32(const uint8_t* at) {
 
 }  // namespace
 
-void HostDos::AddFound(std::vector<Found>& found, const std::string& name,
-                       const struct stat& info, bool directory) {
+void HostDos::AddFound(std::vector<Found>& found, const std::string& name, const struct stat& info,
+                       bool directory) {
   Found item;
   item.attribute = directory ? kAttrDirectory : kAttrArchive;
   if (!directory && (info.st_mode & S_IWUSR) == 0) item.attribute |= kAttrReadOnly;
@@ -82,8 +82,7 @@ bool HostDos::Collect(const Place& place, uint8_t attribute, std::vector<Found>&
   const std::string& pattern = place.last;
   if (!HasWildcards(pattern) && pattern != "." && pattern != "..") {
     const int index = FindEntry(entries, pattern);
-    if (index >= 0 && (withDirectories || !entries[index].directory))
-      addEntry(entries[index]);
+    if (index >= 0 && (withDirectories || !entries[index].directory)) addEntry(entries[index]);
     return true;
   }
   char fcb[11];

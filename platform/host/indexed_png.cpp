@@ -59,7 +59,8 @@ bool ReadRows(std::FILE* file, std::vector<uint8_t>& pixels, int& w, int& h,
   const int passes = png_set_interlace_handling(png);
   png_read_update_info(png, info);
   for (int pass = 0; pass < passes; ++pass)
-    for (int y = 0; y < h; ++y) png_read_row(png, pixels.data() + static_cast<size_t>(y) * w, nullptr);
+    for (int y = 0; y < h; ++y)
+      png_read_row(png, pixels.data() + static_cast<size_t>(y) * w, nullptr);
   png_read_end(png, nullptr);
   png_destroy_read_struct(&png, &info, nullptr);
   return true;

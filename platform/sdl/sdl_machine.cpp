@@ -137,11 +137,11 @@ bool SdlMachine::Open() {
   const int asked = ParseScale(setting);
   const int scale = WindowScale(asked, FittingScale());
   if (asked == 0 && setting != nullptr && *setting != '\0')
-    std::fprintf(stderr, "lmr: LMR_SCALE=%s is not a whole factor from 1 to %d; ignored\n",
-                 setting, kMaxScale);
-  window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             kScreenWidth * scale, kScreenHeight * scale,
-                             SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+    std::fprintf(stderr, "lmr: LMR_SCALE=%s is not a whole factor from 1 to %d; ignored\n", setting,
+                 kMaxScale);
+  window_ =
+      SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenWidth * scale,
+                       kScreenHeight * scale, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
   if (window_ == nullptr) return false;
   SDL_SetWindowMinimumSize(window_, kScreenWidth, kScreenHeight);
   // The window's own pixels, written by the machine: only changed rows are
@@ -253,8 +253,7 @@ void SdlMachine::DrawRows(SDL_Surface* out, const RowSpan* spans, int count) {
     colour[k] = SDL_MapRGB(target->format, static_cast<uint8_t>(e[0] * 17),
                            static_cast<uint8_t>(e[1] * 17), static_cast<uint8_t>(e[2] * 17));
   }
-  const uint8_t* planes[kPlaneCount] = {presented_[0], presented_[1], presented_[2],
-                                        presented_[3]};
+  const uint8_t* planes[kPlaneCount] = {presented_[0], presented_[1], presented_[2], presented_[3]};
   SDL_Rect rects[kMaxSpans];
   int sent = 0;
   if (SDL_MUSTLOCK(target)) SDL_LockSurface(target);
@@ -357,12 +356,13 @@ void SdlMachine::Screenshot() {
     std::fprintf(stderr, "lmr: no free screenshot name left\n");
     return;
   }
-  const uint8_t* planes[kPlaneCount] = {planes_[shown_][0], planes_[shown_][1],
-                                        planes_[shown_][2], planes_[shown_][3]};
+  const uint8_t* planes[kPlaneCount] = {planes_[shown_][0], planes_[shown_][1], planes_[shown_][2],
+                                        planes_[shown_][3]};
   PlanesToColours(planes, colours_);
   uint8_t rgb[16][3];
   WidenPalette(palette_, rgb);
-  const bool written = WriteIndexedPng(name.c_str(), colours_, kScreenWidth, kScreenHeight, rgb, 16);
+  const bool written =
+      WriteIndexedPng(name.c_str(), colours_, kScreenWidth, kScreenHeight, rgb, 16);
   const std::string told = (written ? "screenshot " : "cannot write screenshot ") + name;
   std::fprintf(stderr, "lmr: %s\n", told.c_str());
   SDL_SetWindowTitle(window_, (std::string(kTitle) + " - " + told).c_str());
@@ -557,8 +557,8 @@ void SdlMachine::EndPlaying() {
 
 void SdlMachine::CarryOut(const ScriptCommand& c) {
   const ClockBcd now = ReadClock();
-  const int shown = (now.hour >> 4) * 600 + (now.hour & 15) * 60 + (now.minute >> 4) * 10 +
-                    (now.minute & 15);
+  const int shown =
+      (now.hour >> 4) * 600 + (now.hour & 15) * 60 + (now.minute >> 4) * 10 + (now.minute & 15);
   switch (c.op) {
     case ScriptOp::kClock:
       clockOffset_ = (clockOffset_ + c.a * 60 + c.b - shown + kMinutesPerDay) % kMinutesPerDay;

@@ -145,7 +145,7 @@ class SdlMachine : public Machine, public KeySource, private ScriptEffects {
   uint32_t pixels_[kScreenWidth * kScreenHeight] = {};  // in the window's pixel format
   bool fill_ = false;  // fill the window rather than a whole factor
   Rect mapped_ = {0, 0, 0, 0};
-  std::vector<uint16_t> columns_;  // ColumnMap of mapped_.w
+  std::vector<uint16_t> columns_;   // ColumnMap of mapped_.w
   SDL_Surface* staging_ = nullptr;  // 32-bit pixels for a window that has others
 
   // Desktop full screen as a window over the whole display, where no window

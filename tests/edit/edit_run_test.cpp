@@ -24,7 +24,8 @@ using test::Zpx;
 // Odd width, so Mirror keeps each C byte with its pixel; steep enough that
 // Sharpen's taps see differences of every size.
 Picture MakePicture(int width, int height) {
-  Picture p{width, height, std::vector<uint8_t>(width * height), std::vector<int8_t>(width * height)};
+  Picture p{width, height, std::vector<uint8_t>(width * height),
+            std::vector<int8_t>(width * height)};
   for (int r = 0; r < height; ++r)
     for (int x = 0; x < width; ++x) {
       p.Y(x, r) = static_cast<uint8_t>((x * 37 + r * 53 + (x * r) % 7 * 9) % 256);
@@ -66,10 +67,9 @@ Picture Blurred(Picture p) {
       } else if (edgeColumn) {
         out.Y(x, r) = static_cast<uint8_t>((p.Y(x, r - 1) + 2 * p.Y(x, r) + p.Y(x, r + 1)) / 4);
       } else {
-        const int sum = 4 * p.Y(x, r) +
-                        2 * (p.Y(x, r - 1) + p.Y(x, r + 1) + p.Y(x - 1, r) + p.Y(x + 1, r)) +
-                        p.Y(x - 1, r - 1) + p.Y(x + 1, r - 1) + p.Y(x - 1, r + 1) +
-                        p.Y(x + 1, r + 1);
+        const int sum =
+            4 * p.Y(x, r) + 2 * (p.Y(x, r - 1) + p.Y(x, r + 1) + p.Y(x - 1, r) + p.Y(x + 1, r)) +
+            p.Y(x - 1, r - 1) + p.Y(x + 1, r - 1) + p.Y(x - 1, r + 1) + p.Y(x + 1, r + 1);
         out.Y(x, r) = static_cast<uint8_t>((sum + 8) / 16);
       }
     }
@@ -147,16 +147,17 @@ TEST(EditRun, EveryEditFromItsMenuSavesTheExpectedRows) {
   const Picture blurred = Blurred(flipped);
   const Picture sharpened = Sharpened(blurred);
   const Picture gammaed = Gammaed(sharpened, 9);
-  test::ExpectSavedSteps(Zpx(start), {
-      {"MIRROR.ZPX", kMirror, Zpx(mirrored)},
-      {"FLIP.ZPX", kFlip, Zpx(flipped)},
-      {"BLUR.ZPX", kBlur, Zpx(blurred)},
-      {"UNDO1.ZPX", kEditUndo, Zpx(flipped)},
-      {"UNDO2.ZPX", kEditUndo, Zpx(blurred)},
-      {"SHARPEN.ZPX", kSharpen, Zpx(sharpened)},
-      {"GAMMA.ZPX", kGamma + kGammaToNine, Zpx(gammaed)},
-      {"TUNING.ZPX", kTuning + TuningScript(), Zpx(Tuned(gammaed, 138, 168))},
-  });
+  test::ExpectSavedSteps(
+      Zpx(start), {
+                      {"MIRROR.ZPX", kMirror, Zpx(mirrored)},
+                      {"FLIP.ZPX", kFlip, Zpx(flipped)},
+                      {"BLUR.ZPX", kBlur, Zpx(blurred)},
+                      {"UNDO1.ZPX", kEditUndo, Zpx(flipped)},
+                      {"UNDO2.ZPX", kEditUndo, Zpx(blurred)},
+                      {"SHARPEN.ZPX", kSharpen, Zpx(sharpened)},
+                      {"GAMMA.ZPX", kGamma + kGammaToNine, Zpx(gammaed)},
+                      {"TUNING.ZPX", kTuning + TuningScript(), Zpx(Tuned(gammaed, 138, 168))},
+                  });
 }
 
 }  // namespace

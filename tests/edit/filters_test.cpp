@@ -140,7 +140,8 @@ TEST_F(FiltersTest, SharpenPushesAwayFromThePixelsTwoStepsOff) {
 std::vector<uint8_t> Rough(int width, int height) {
   std::vector<uint8_t> ys;
   for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) ys.push_back(static_cast<uint8_t>(37 * x + 91 * y * y + (x * y & 64)));
+    for (int x = 0; x < width; ++x)
+      ys.push_back(static_cast<uint8_t>(37 * x + 91 * y * y + (x * y & 64)));
   return ys;
 }
 
@@ -169,7 +170,8 @@ TEST_F(FiltersTest, CBytesComeThroughAndSharpenKeepsItsTwoOuterRowsAndColumns) {
       for (int x = 0; x < c.width; ++x) {
         const size_t i = 2u * (y * c.width + x);
         ASSERT_EQ(out[i + 1], in[i + 1]) << "C at " << x << ", " << y;
-        const bool outer = x < c.kept || y < c.kept || x >= c.width - c.kept || y >= c.height - c.kept;
+        const bool outer =
+            x < c.kept || y < c.kept || x >= c.width - c.kept || y >= c.height - c.kept;
         if (outer) {
           ASSERT_EQ(out[i], in[i]) << "Y at " << x << ", " << y;
         }
@@ -188,8 +190,8 @@ TEST_F(FiltersTest, PicturesBelowTheKernelStayAsTheyAreAndSwap) {
     int width, height;
   };
   constexpr Case cases[] = {
-      {"Blur, two wide", Blur, 2, 7},     {"Blur, two high", Blur, 7, 2},
-      {"Blur, one pixel", Blur, 1, 1},    {"Sharpen, four wide", Sharpen, 4, 9},
+      {"Blur, two wide", Blur, 2, 7},        {"Blur, two high", Blur, 7, 2},
+      {"Blur, one pixel", Blur, 1, 1},       {"Sharpen, four wide", Sharpen, 4, 9},
       {"Sharpen, four high", Sharpen, 9, 4}, {"Sharpen, one pixel", Sharpen, 1, 1},
   };
   for (const Case& c : cases) {

@@ -24,7 +24,8 @@ TEST_F(MirrorFlipTest, MirrorKeepsCrAtEvenAndCbAtOddColumns) {
       {4, {10, 11, 20, 21, 30, 31, 40, 41}, {40, 31, 30, 41, 20, 11, 10, 21}},
       // odd: every pixel keeps its own C
       {3, {10, 11, 20, 21, 30, 31}, {30, 31, 20, 21, 10, 11}},
-      {6, {10, 11, 20, 21, 30, 31, 40, 41, 50, 51, 60, 61},
+      {6,
+       {10, 11, 20, 21, 30, 31, 40, 41, 50, 51, 60, 61},
        {60, 51, 50, 61, 40, 31, 30, 41, 20, 11, 10, 21}},
       {5, {10, 11, 20, 21, 30, 31, 40, 41, 50, 51}, {50, 51, 40, 41, 30, 31, 20, 21, 10, 11}},
       {2, {10, 11, 20, 21}, {20, 11, 10, 21}},
@@ -50,7 +51,8 @@ TEST_F(MirrorFlipTest, FlipReversesTheRowsAndLeavesEachRowAsItWas) {
   const Bytes rows = Rows(width, height, 9);
   Bytes expected;
   for (int r = height - 1; r >= 0; --r)
-    expected.insert(expected.end(), rows.begin() + 2 * width * r, rows.begin() + 2 * width * (r + 1));
+    expected.insert(expected.end(), rows.begin() + 2 * width * r,
+                    rows.begin() + 2 * width * (r + 1));
   Give(width, height, rows);
   FlipVertical(s);
   ExpectDone(expected);
@@ -86,7 +88,7 @@ TEST_F(MirrorFlipTest, EachTwiceGivesTheFileBackForOddAndEvenWidths) {
     int width, height;
   };
   constexpr Case cases[] = {
-      {"Mirror", Mirror, 7, 3},  {"Mirror", Mirror, 8, 3},  {"Mirror", Mirror, 999, 2},
+      {"Mirror", Mirror, 7, 3},     {"Mirror", Mirror, 8, 3},     {"Mirror", Mirror, 999, 2},
       {"Flip", FlipVertical, 7, 5}, {"Flip", FlipVertical, 8, 4}, {"Flip", FlipVertical, 2, 33},
   };
   for (const Case& c : cases) {

@@ -86,7 +86,7 @@ TEST_F(NewPictureTest, OkAtOnceMakes640By480White) {
 TEST_F(NewPictureTest, TypedSizesMakeThatPicture) {
   struct Case {
     const char* what;
-    const char* width;   // null: not typed
+    const char* width;  // null: not typed
     const char* height;
     int madeWidth, madeHeight;
   };

@@ -106,8 +106,8 @@ TEST_F(ResampleTest, EverySizeMatchesThePlainArithmetic) {
       {6, 40, 5, 13}, {13, 3, 12, 3}, {3, 33, 2, 32},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << " to " << c.newWidth
-                                    << " x " << c.newHeight);
+    SCOPED_TRACE(testing::Message()
+                 << c.width << " x " << c.height << " to " << c.newWidth << " x " << c.newHeight);
     const Bytes picture = Rows(c.width, c.height, 11);
     Give(c.width, c.height, picture);
     ResamplePicture(s, static_cast<uint16_t>(c.newWidth), static_cast<uint16_t>(c.newHeight));
@@ -240,7 +240,8 @@ class ReductionTest : public test::edit::SizeFixture {
       EXPECT_EQ(s.image.previousWidth, test::edit::kOlderWidth);
       return;
     }
-    EXPECT_EQ(WorkBytes(kPreviousImageFile), Resampled(given, s.image.width, s.image.height, width, height));
+    EXPECT_EQ(WorkBytes(kPreviousImageFile),
+              Resampled(given, s.image.width, s.image.height, width, height));
     EXPECT_EQ(s.image.previousWidth, width);
     EXPECT_EQ(s.image.previousHeight, height);
     EXPECT_TRUE(AnyFlag(s, kSwapPending));
@@ -376,8 +377,7 @@ TEST_F(ReductionTest, FullWorkDriveIsToldOverTheDialog) {
 
 // The picture moved by (dx, dy) on a white canvas: out (x, y) is in (x + dx,
 // y + dy) where that lies inside, else Y 255, C 0.
-Bytes Placed(const Bytes& in, int width, int height, int newWidth, int newHeight, int dx,
-             int dy) {
+Bytes Placed(const Bytes& in, int width, int height, int newWidth, int newHeight, int dx, int dy) {
   Bytes out;
   for (int y = 0; y < newHeight; ++y)
     for (int x = 0; x < newWidth; ++x) {
@@ -590,10 +590,11 @@ TEST_F(CanvasDialogTest, DrawsThePanelAndTheGrid) {
     int x, y, colour;
   };
   constexpr Pixel pixels[] = {
-      {20, 60, 0},   {179, 60, 0},  {20, 40, 0},   {25, 40, 0},   {26, 40, 14}, {133, 40, 14},
-      {134, 40, 0},  {20, 110, 0},  {26, 110, 14}, {99, 110, 14}, {100, 110, 0}, {106, 130, 0},
-      {145, 130, 0}, {106, 160, 0}, {200, 120, 0}, {260, 150, 0}, {230, 180, 0}, {220, 130, 0},
-      {215, 140, 0}, {221, 141, 10}, {239, 159, 10}, {240, 159, 0}, {201, 121, 14}, {200, 50, 0},  {259, 103, 0},
+      {20, 60, 0},    {179, 60, 0},  {20, 40, 0},    {25, 40, 0},   {26, 40, 14},
+      {133, 40, 14},  {134, 40, 0},  {20, 110, 0},   {26, 110, 14}, {99, 110, 14},
+      {100, 110, 0},  {106, 130, 0}, {145, 130, 0},  {106, 160, 0}, {200, 120, 0},
+      {260, 150, 0},  {230, 180, 0}, {220, 130, 0},  {215, 140, 0}, {221, 141, 10},
+      {239, 159, 10}, {240, 159, 0}, {201, 121, 14}, {200, 50, 0},  {259, 103, 0},
   };
   for (const Pixel& p : pixels) EXPECT_EQ(AtLastPress(p.x, p.y), p.colour) << p.x << ", " << p.y;
   EXPECT_EQ(Field(110, 54), FieldWith(" 321"));

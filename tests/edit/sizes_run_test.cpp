@@ -15,7 +15,6 @@
 namespace lmr {
 namespace {
 
-
 using Picture = test::YcPicture;
 using test::Zpx;
 
@@ -92,7 +91,9 @@ Picture Canvased(const Picture& p, int width, int height, int vertical, int hori
 std::string Click(int x, int y) {
   return "click " + std::to_string(x) + " " + std::to_string(y) + "\n";
 }
-std::string Menu(int titleX, int itemY) { return Click(titleX, 27) + Click(titleX + 10, itemY + 6); }
+std::string Menu(int titleX, int itemY) {
+  return Click(titleX, 27) + Click(titleX + 10, itemY + 6);
+}
 std::string InDialog(int x, int y) { return Click(104 + x, 60 + y); }
 std::string Typed(const std::string& digits) { return "type " + digits + "\nkey 13\n"; }
 
@@ -132,16 +133,14 @@ TEST(SizesRun, EachDialogByClicksAndDigitsSavesTheExpectedRows) {
        reducedAgain},
       {"UNDO.ZPX", kUndo, reduced},
       {"CANVAS.ZPX",
-       kCanvasSize + kWidthField + Typed("30") + kHeightField + Typed("007") + Cell(2, 2) +
-           kSizeOk,
+       kCanvasSize + kWidthField + Typed("30") + kHeightField + Typed("007") + Cell(2, 2) + kSizeOk,
        canvas},
       {"WIDE.ZPX", kCanvasSize + kWidthField + Typed("1000") + kSizeOk + kDismiss, canvas},
       {"SAME.ZPX", kReduction + kSizeOk, sameSize},
       {"NEW.ZPX", kNew + kNewWidth + Typed("100") + kNewHeight + Typed("50") + kNewOk,
        Blank(100, 50, 255, 0)},
       {"NEW640.ZPX", kNew + kNewOk, Blank(640, 480, 255, 0)},
-      {"NOTNEW.ZPX", kNew + kNewWidth + Typed("1000") + kNewOk + kDismiss,
-       Blank(640, 480, 255, 0)},
+      {"NOTNEW.ZPX", kNew + kNewWidth + Typed("1000") + kNewOk + kDismiss, Blank(640, 480, 255, 0)},
       // Undo is disabled after New: the click on it does nothing, and one
       // beside the menu closes it.
       {"UNDONE.ZPX", kUndo + Click(500, 300), Blank(640, 480, 255, 0)},

@@ -27,8 +27,8 @@ TEST(TextColour, TheWorkImagesArithmetic) {
     int y, cr, cb;
   };
   constexpr Case cases[] = {
-      {{0, 128, 0}, 75, -38, -38},    {{255, 255, 255}, 255, 0, 0}, {{255, 0, 0}, 76, 89, -38},
-      {{0, 0, 255}, 27, -14, 114},    {{0, 0, 0}, 0, 0, 0},         {{11, 20, 19}, 17, -3, 1},
+      {{0, 128, 0}, 75, -38, -38}, {{255, 255, 255}, 255, 0, 0}, {{255, 0, 0}, 76, 89, -38},
+      {{0, 0, 255}, 27, -14, 114}, {{0, 0, 0}, 0, 0, 0},         {{11, 20, 19}, 17, -3, 1},
   };
   for (const Case& c : cases) {
     State::TextPlacement t;
@@ -118,7 +118,8 @@ TEST_F(TextCommitTest, GlyphRow15IsNeverWritten) {
   const int row15 = 2 + 15;
   EXPECT_TRUE(std::equal(result.begin() + 32 * row15, result.begin() + 32 * (row15 + 1),
                          given.begin() + 32 * row15));
-  EXPECT_FALSE(std::equal(result.begin() + 32 * 16, result.begin() + 32 * 17, given.begin() + 32 * 16))
+  EXPECT_FALSE(
+      std::equal(result.begin() + 32 * 16, result.begin() + 32 * 17, given.begin() + 32 * 16))
       << "glyph row 14 is written";
 }
 
@@ -133,7 +134,8 @@ TEST_F(TextCommitTest, TheFloatingTextComesOffTheScreenFirst) {
   const test::Screen after = m.Snap();
   for (int p = 0; p < kPlaneCount; ++p)
     for (int i = 36 * kPlaneBytesPerRow; i < 381 * kPlaneBytesPerRow; ++i)
-      ASSERT_EQ(after[p * kPlaneSize + i], clean[p * kPlaneSize + i]) << "plane " << p << " byte " << i;
+      ASSERT_EQ(after[p * kPlaneSize + i], clean[p * kPlaneSize + i])
+          << "plane " << p << " byte " << i;
 }
 
 TEST_F(TextCommitTest, AFullWorkDriveSaysSoAndKeepsBothPictures) {

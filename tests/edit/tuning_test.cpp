@@ -33,9 +33,9 @@ TEST(TuningArithmetic, SettingsGiveTheirDerivedParameters) {
     int boff, gc, ks, kc;
   };
   constexpr Case cases[] = {
-      {128, 128, 128, 128, 0, 256, 0, 256},  {255, 128, 128, 128, 63, 256, 0, 256},
-      {0, 128, 128, 128, -64, 256, 0, 256},  {129, 0, 128, 128, 0, 128, 0, 256},
-      {127, 255, 128, 128, -1, 383, 0, 256}, {128, 128, 255, 128, 0, 256, 0, 383},
+      {128, 128, 128, 128, 0, 256, 0, 256},   {255, 128, 128, 128, 63, 256, 0, 256},
+      {0, 128, 128, 128, -64, 256, 0, 256},   {129, 0, 128, 128, 0, 128, 0, 256},
+      {127, 255, 128, 128, -1, 383, 0, 256},  {128, 128, 255, 128, 0, 256, 0, 383},
       {128, 128, 128, 255, 0, 256, 127, 225}, {128, 128, 128, 0, 0, 256, -128, 224},
       {128, 128, 255, 255, 0, 256, 190, 336}, {128, 128, 255, 0, 0, 256, -192, 335},
       {128, 128, 0, 129, 0, 256, 0, 128},
@@ -62,7 +62,13 @@ TEST(TuningArithmetic, RowsGetTheGainOffsetAndRotation) {
       {"brightness 255", 255, 128, 128, 128, {200, 50, 100, -30}, {255, 50, 163, -30}},
       {"brightness 0", 0, 128, 128, 128, {50, 50, 200, -30}, {0, 50, 136, -30}},
       {"contrast 0", 128, 0, 128, 128, {201, 0, 255, 0}, {100, 0, 127, 0}},
-      {"gain 255", 128, 128, 255, 128, {9, 50, 8, 0, 7, 100, 6, -100}, {9, 74, 8, 0, 7, 127, 6, -127}},
+      {"gain 255",
+       128,
+       128,
+       255,
+       128,
+       {9, 50, 8, 0, 7, 100, 6, -100},
+       {9, 74, 8, 0, 7, 127, 6, -127}},
       {"gain 255 on Cr below", 128, 128, 255, 128, {9, -100, 8, 0}, {9, -127, 8, 0}},
       {"tint 255", 128, 128, 128, 255, {9, 40, 8, 0}, {9, 35, 8, 19}},
       {"tint 0", 128, 128, 128, 0, {9, 40, 8, 0}, {9, 35, 8, -20}},
@@ -77,7 +83,8 @@ TEST(TuningArithmetic, RowsGetTheGainOffsetAndRotation) {
     std::vector<uint8_t> row;
     for (int v : c.in) row.push_back(static_cast<uint8_t>(v));
     row.push_back(0xA5);  // past the row
-    TuneRow(DeriveTuning(Settings(c.b, c.c, c.g, c.t)), row.data(), static_cast<int>(c.in.size() / 2));
+    TuneRow(DeriveTuning(Settings(c.b, c.c, c.g, c.t)), row.data(),
+            static_cast<int>(c.in.size() / 2));
     for (size_t i = 0; i < c.out.size(); ++i)
       EXPECT_EQ(i % 2 ? int(static_cast<int8_t>(row[i])) : int(row[i]), c.out[i]) << "byte " << i;
     EXPECT_EQ(row.back(), 0xA5) << "the row is not extended";
@@ -136,9 +143,9 @@ using test::AsRgb;
 
 // Colours of a picture's palette, each component different.
 constexpr Palette kPicturePalette = {
-    {15, 0, 0, 0}, {0, 0, 15, 0}, {7, 3, 12, 0}, {1, 2, 3, 0},  {4, 5, 6, 0},  {7, 8, 9, 0},
-    {10, 11, 12, 0}, {13, 14, 15, 0}, {0, 15, 0, 0}, {3, 3, 3, 0}, {9, 1, 5, 0}, {2, 12, 7, 0},
-    {6, 6, 0, 0}, {11, 4, 2, 0}, {14, 14, 14, 0}, {15, 15, 15, 0},
+    {15, 0, 0, 0},   {0, 0, 15, 0},   {7, 3, 12, 0},   {1, 2, 3, 0},    {4, 5, 6, 0}, {7, 8, 9, 0},
+    {10, 11, 12, 0}, {13, 14, 15, 0}, {0, 15, 0, 0},   {3, 3, 3, 0},    {9, 1, 5, 0}, {2, 12, 7, 0},
+    {6, 6, 0, 0},    {11, 4, 2, 0},   {14, 14, 14, 0}, {15, 15, 15, 0},
 };
 
 class TuningTest : public ::testing::Test {
@@ -222,12 +229,12 @@ TEST_F(TuningTest, DialogIsDrawnWithEverySliderAt128) {
     int x, y, colour;
   };
   constexpr Case cases[] = {
-      {0, 0, 0},       {277, 203, 0},   {200, 10, 15},  // window and title bar
-      {40, 164, 0},    {119, 183, 0},   {80, 178, 8},   // OK button
-      {158, 164, 0},   {237, 183, 0},   {220, 178, 8},  // Cancel button
-      {144, 42, 0},    {254, 57, 0},    {170, 44, 12},  // Brightness slider
-      {193, 50, 10},   {193, 80, 10},   {193, 110, 10}, {193, 140, 10},  // knobs at 144 + 16 + 32
-      {110, 46, 14},   {133, 59, 14},   // beside the number
+      {0, 0, 0},     {277, 203, 0}, {200, 10, 15},                   // window and title bar
+      {40, 164, 0},  {119, 183, 0}, {80, 178, 8},                    // OK button
+      {158, 164, 0}, {237, 183, 0}, {220, 178, 8},                   // Cancel button
+      {144, 42, 0},  {254, 57, 0},  {170, 44, 12},                   // Brightness slider
+      {193, 50, 10}, {193, 80, 10}, {193, 110, 10}, {193, 140, 10},  // knobs at 144 + 16 + 32
+      {110, 46, 14}, {133, 59, 14},                                  // beside the number
   };
   for (const Case& c : cases) EXPECT_EQ(PressedPixel(0, c.x, c.y), c.colour) << c.x << ", " << c.y;
   auto inked = [&](int x, int y, int width) {
@@ -240,7 +247,8 @@ TEST_F(TuningTest, DialogIsDrawnWithEverySliderAt128) {
   EXPECT_TRUE(inked(20, 134, 8)) << "Tint";
   EXPECT_TRUE(inked(70, 170, 8)) << "OK";
   EXPECT_TRUE(inked(176, 170, 8)) << "Cancel";
-  for (int y : {44, 74, 104, 134}) EXPECT_TRUE(inked(110, y, 8)) << "the number's hundreds at " << y;
+  for (int y : {44, 74, 104, 134})
+    EXPECT_TRUE(inked(110, y, 8)) << "the number's hundreds at " << y;
 }
 
 TEST_F(TuningTest, RectanglesActInTheirOrder) {
@@ -249,11 +257,11 @@ TEST_F(TuningTest, RectanglesActInTheirOrder) {
     State::TuningSettings after;
   };
   const Case cases[] = {
-      {144, 42, Settings(127, 128, 128, 128)}, {159, 57, Settings(127, 128, 128, 128)},
+      {144, 42, Settings(127, 128, 128, 128)},  {159, 57, Settings(127, 128, 128, 128)},
       {160, 50, Settings(128, 128, 128, 128)},  // between arrow and track
-      {241, 42, Settings(129, 128, 128, 128)}, {255, 57, Settings(129, 128, 128, 128)},
-      {256, 50, Settings(128, 128, 128, 128)}, {150, 72, Settings(128, 127, 128, 128)},
-      {250, 87, Settings(128, 129, 128, 128)}, {144, 117, Settings(128, 128, 127, 128)},
+      {241, 42, Settings(129, 128, 128, 128)},  {255, 57, Settings(129, 128, 128, 128)},
+      {256, 50, Settings(128, 128, 128, 128)},  {150, 72, Settings(128, 127, 128, 128)},
+      {250, 87, Settings(128, 129, 128, 128)},  {144, 117, Settings(128, 128, 127, 128)},
       {241, 102, Settings(128, 128, 129, 128)}, {150, 147, Settings(128, 128, 128, 127)},
       {150, 148, Settings(128, 128, 128, 128)}, {250, 140, Settings(128, 128, 128, 129)},
   };
@@ -337,7 +345,10 @@ TEST_F(TuningTest, CancelAndCloseBoxLeaveEverythingAsItWas) {
     int x, y;
   };
   constexpr Case cases[] = {
-      {"Cancel", 0, 200, 174}, {"close box", 0, 10, 10}, {"Cancel", 1, 158, 164}, {"close box", 1, 19, 19},
+      {"Cancel", 0, 200, 174},
+      {"close box", 0, 10, 10},
+      {"Cancel", 1, 158, 164},
+      {"close box", 1, 19, 19},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.what << " in mode " << int(c.mode));

@@ -57,9 +57,9 @@ void Paint(test::FakeMachine& m) {
 using test::AsRgb;
 
 constexpr Palette kPicturePalette = {
-    {15, 0, 0, 0}, {0, 0, 15, 0}, {7, 3, 12, 0}, {1, 2, 3, 0},  {4, 5, 6, 0},  {7, 8, 9, 0},
-    {10, 11, 12, 0}, {13, 14, 15, 0}, {0, 15, 0, 0}, {3, 3, 3, 0}, {9, 1, 5, 0}, {2, 12, 7, 0},
-    {6, 6, 0, 0}, {11, 4, 2, 0}, {14, 14, 14, 0}, {15, 15, 15, 0},
+    {15, 0, 0, 0},   {0, 0, 15, 0},   {7, 3, 12, 0},   {1, 2, 3, 0},    {4, 5, 6, 0}, {7, 8, 9, 0},
+    {10, 11, 12, 0}, {13, 14, 15, 0}, {0, 15, 0, 0},   {3, 3, 3, 0},    {9, 1, 5, 0}, {2, 12, 7, 0},
+    {6, 6, 0, 0},    {11, 4, 2, 0},   {14, 14, 14, 0}, {15, 15, 15, 0},
 };
 
 // Dialog points.
@@ -114,7 +114,9 @@ class TypeToolTest : public ::testing::Test {
     QueueClick(kField);
     dos.keys.insert(dos.keys.end(), keys.begin(), keys.end());
   }
-  void QueueEntry(const std::string& keys) { QueueEntry(std::vector<uint8_t>(keys.begin(), keys.end())); }
+  void QueueEntry(const std::string& keys) {
+    QueueEntry(std::vector<uint8_t>(keys.begin(), keys.end()));
+  }
 
   void Run() {
     TypeTool(s);
@@ -140,8 +142,8 @@ class TypeToolTest : public ::testing::Test {
     for (int r = 0; r < 12; ++r)
       for (int col = 0; col < width; ++col) {
         const size_t j = static_cast<size_t>(col / 8);
-        const bool ink = j < text.size() &&
-                         (kFont[static_cast<uint8_t>(text[j]) - 32][r] >> (7 - col % 8) & 1);
+        const bool ink =
+            j < text.size() && (kFont[static_cast<uint8_t>(text[j]) - 32][r] >> (7 - col % 8) & 1);
         wrong += PressedPixel(press, x + col, y + r) != (ink ? 0 : 14);
       }
     EXPECT_EQ(wrong, 0) << "'" << text << "' at " << x << ", " << y;
@@ -212,15 +214,15 @@ TEST_F(TypeToolTest, DialogIsDrawnWithItsOutlinesButtonsAndLabels) {
     int x, y, colour;
   };
   constexpr Case cases[] = {
-      {0, 0, 0},      {371, 193, 0},  {300, 10, 15},                  // window, title bar
-      {100, 30, 0},   {265, 49, 0},   {150, 40, 14},                  // text field
-      {288, 28, 0},   {353, 51, 0},   {290, 30, 0},  {351, 49, 0},    // the sample's frames
-      {289, 40, 14},  {70, 60, 0},    {149, 79, 0},  {70, 90, 0},     // font and style boxes
-      {70, 120, 0},   {99, 139, 0},   {100, 130, 14},                 // size box
-      {170, 60, 0},   {351, 139, 0},  {175, 130, 14},                 // colour group
-      {60, 154, 0},   {159, 173, 0},  {80, 168, 8},                   // OK
-      {212, 154, 0},  {311, 173, 0},  {300, 168, 8},                  // Cancel
-      {234, 66, 0},   {344, 81, 0},   {270, 74, 12},                  // red slider
+      {0, 0, 0},     {371, 193, 0}, {300, 10, 15},                 // window, title bar
+      {100, 30, 0},  {265, 49, 0},  {150, 40, 14},                 // text field
+      {288, 28, 0},  {353, 51, 0},  {290, 30, 0},   {351, 49, 0},  // the sample's frames
+      {289, 40, 14}, {70, 60, 0},   {149, 79, 0},   {70, 90, 0},   // font and style boxes
+      {70, 120, 0},  {99, 139, 0},  {100, 130, 14},                // size box
+      {170, 60, 0},  {351, 139, 0}, {175, 130, 14},                // colour group
+      {60, 154, 0},  {159, 173, 0}, {80, 168, 8},                  // OK
+      {212, 154, 0}, {311, 173, 0}, {300, 168, 8},                 // Cancel
+      {234, 66, 0},  {344, 81, 0},  {270, 74, 12},                 // red slider
   };
   for (const Case& c : cases) EXPECT_EQ(PressedPixel(0, c.x, c.y), c.colour) << c.x << ", " << c.y;
   struct Label {
@@ -229,11 +231,11 @@ TEST_F(TypeToolTest, DialogIsDrawnWithItsOutlinesButtonsAndLabels) {
     int colour;
   };
   constexpr Label labels[] = {
-      {60, 34, "Text", 0},   {20, 64, "Font", 0},   {76, 64, "Fixedsys", 0}, {20, 94, "Style", 0},
-      {76, 94, "Plane", 0},  {20, 124, "Size", 0},  {76, 124, "16  points", 0},
-      {180, 68, "R=", 0},    {180, 94, "G=", 0},    {180, 120, "B=", 0},
-      {296, 34, "ABCabc", 13}, {100, 160, "OK", 0}, {240, 160, "Cancel", 0},
-      {140, 6, "Type Tool", 0},
+      {60, 34, "Text", 0},        {20, 64, "Font", 0},      {76, 64, "Fixedsys", 0},
+      {20, 94, "Style", 0},       {76, 94, "Plane", 0},     {20, 124, "Size", 0},
+      {76, 124, "16  points", 0}, {180, 68, "R=", 0},       {180, 94, "G=", 0},
+      {180, 120, "B=", 0},        {296, 34, "ABCabc", 13},  {100, 160, "OK", 0},
+      {240, 160, "Cancel", 0},    {140, 6, "Type Tool", 0},
   };
   for (const Label& l : labels) {
     int inked = 0, wrong = 0;
@@ -307,10 +309,10 @@ TEST_F(TypeToolTest, RectanglesActInTheirOrder) {
     std::array<int, 3> after;  // red, green, blue from 10, 128, 250
   };
   constexpr Case cases[] = {
-      {234, 66, {9, 128, 250}},  {249, 81, {9, 128, 250}},  {250, 66, {10, 128, 250}},
-      {329, 81, {10, 128, 250}}, {330, 66, {11, 128, 250}}, {345, 81, {11, 128, 250}},
-      {346, 70, {10, 128, 250}}, {233, 70, {10, 128, 250}}, {240, 82, {10, 128, 250}},
-      {234, 92, {10, 127, 250}}, {340, 107, {10, 129, 250}}, {240, 118, {10, 128, 249}},
+      {234, 66, {9, 128, 250}},   {249, 81, {9, 128, 250}},   {250, 66, {10, 128, 250}},
+      {329, 81, {10, 128, 250}},  {330, 66, {11, 128, 250}},  {345, 81, {11, 128, 250}},
+      {346, 70, {10, 128, 250}},  {233, 70, {10, 128, 250}},  {240, 82, {10, 128, 250}},
+      {234, 92, {10, 127, 250}},  {340, 107, {10, 129, 250}}, {240, 118, {10, 128, 249}},
       {345, 133, {10, 128, 251}}, {345, 134, {10, 128, 250}},
   };
   for (const Case& c : cases) {
@@ -383,9 +385,9 @@ TEST_F(TypeToolTest, LeavingWithoutTextSetsNothingAndRestoresThePaletteAndScreen
     std::string keys;  // typed first, when not empty
   };
   const Case cases[] = {
-      {"Cancel", 0, kCancel, "AB\r"},      {"close box", 0, kCloseBox, "AB\r"},
-      {"OK without text", 0, kOk, ""},     {"Cancel", 1, kCancel, "AB\r"},
-      {"close box", 1, kCloseBox, ""},     {"OK without text", 1, kOk, "\r"},
+      {"Cancel", 0, kCancel, "AB\r"},  {"close box", 0, kCloseBox, "AB\r"},
+      {"OK without text", 0, kOk, ""}, {"Cancel", 1, kCancel, "AB\r"},
+      {"close box", 1, kCloseBox, ""}, {"OK without text", 1, kOk, "\r"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.what << " in mode " << int(c.mode));

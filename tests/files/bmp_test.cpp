@@ -50,17 +50,17 @@ TEST_F(BmpReaderTest, LoadsEachFileAsThePixelsItWasMadeFrom) {
   };
   const Case cases[] = {
       {"bmp24_w3.bmp", "src_p3.ppm", false},  // rows of 12 bytes, 3 of them padding
-      {"bmp24_w5.bmp", "src_p20.ppm", false},
-      {"bmp24_p6.bmp", "src_p6.ppm", false},
-      {"bmp8_w5.bmp", "src_p20.ppm", true},   // ImageMagick, 256 entries
-      {"bmp8_pil.bmp", "src_p20.ppm", true},  // Pillow
-      {"bmp4_w5.bmp", "src_p6.ppm", true},    // rows of 4 bytes, 5 pixels
+      {"bmp24_w5.bmp", "src_p20.ppm", false},    {"bmp24_p6.bmp", "src_p6.ppm", false},
+      {"bmp8_w5.bmp", "src_p20.ppm", true},      // ImageMagick, 256 entries
+      {"bmp8_pil.bmp", "src_p20.ppm", true},     // Pillow
+      {"bmp4_w5.bmp", "src_p6.ppm", true},       // rows of 4 bytes, 5 pixels
       {"bmp24_v5.bmp", "src_p20.ppm", false},    // 124-byte header
       {"bmp24_core.bmp", "src_p20.ppm", false},  // 12-byte header
       {"bmp4_core.bmp", "src_p6.ppm", true},     // 12-byte header, 3-byte entries
       {"bmp24_w999.bmp", "src_w999.ppm", false},
   };
-  for (const Case& c : cases) ExpectLoadsAsItsSource(ReadBmp, "PIC.BMP", c.file, c.source, c.notice);
+  for (const Case& c : cases)
+    ExpectLoadsAsItsSource(ReadBmp, "PIC.BMP", c.file, c.source, c.notice);
 }
 
 TEST_F(BmpReaderTest, ColoursThatRepeatInAPaletteGiveThePairsOfTheFullColourFile) {
@@ -154,26 +154,23 @@ TEST_F(BmpReaderTest, RefusalsShowTheirMessagesInOrderAndKeepThePicture) {
       {"16-bit bit fields", Fixture("bmp16.bmp"), kBmpShape, format},
       {"32 bits", Fixture("bmp32.bmp"), kBmpShape, format},
       {"width 0", Patched32("bmp24_w5.bmp", 18, 0), kBmpShape, format},
-      {"negative width", Patched32("bmp24_w5.bmp", 18, static_cast<uint32_t>(-5)),
-       kBmpShape, format},
+      {"negative width", Patched32("bmp24_w5.bmp", 18, static_cast<uint32_t>(-5)), kBmpShape,
+       format},
       {"height 0", Patched32("bmp24_w5.bmp", 22, 0), kBmpShape, format},
-      {"height beyond a work image's", Patched32("bmp24_w5.bmp", 22, 70000), kBmpShape,
-       format},
+      {"height beyond a work image's", Patched32("bmp24_w5.bmp", 22, 70000), kBmpShape, format},
       {"palette beyond the end", Cut("bmp8_w5.bmp", 54 + 400), kBmpPalette, format},
-      {"pixel data where the palette is", Patched32("bmp8_w5.bmp", 10, 54), kBmpPalette,
+      {"pixel data where the palette is", Patched32("bmp8_w5.bmp", 10, 54), kBmpPalette, format},
+      {"pixel data two bytes short", Cut("bmp24_w5.bmp", w5Size - 2), kBmpRowsOutside, format},
+      {"pixel data beyond the end", Patched32("bmp24_w5.bmp", 10, 100000), kBmpRowsOutside, format},
+      {"palette picture short of its top row", Cut("bmp8_w5.bmp", pal8Size - 8), kBmpRowsOutside,
        format},
-      {"pixel data two bytes short", Cut("bmp24_w5.bmp", w5Size - 2), kBmpRowsOutside,
-       format},
-      {"pixel data beyond the end", Patched32("bmp24_w5.bmp", 10, 100000), kBmpRowsOutside,
-       format},
-      {"palette picture short of its top row", Cut("bmp8_w5.bmp", pal8Size - 8),
-       kBmpRowsOutside, format},
       {"1000 wide", Fixture("bmp24_w1000.bmp"), kTooWide, {"width message"}},
-      {"1000 wide with a palette", Fixture("bmp8_w1000.bmp"), kTooWide,
+      {"1000 wide with a palette",
+       Fixture("bmp8_w1000.bmp"),
+       kTooWide,
        {"palette notice", "width message"}},
       // Not the 5 its low half says.
-      {"65541 wide", Patched32("bmp24_w5.bmp", 18, 65536 + 5), kTooWide,
-       {"width message"}},
+      {"65541 wide", Patched32("bmp24_w5.bmp", 18, 65536 + 5), kTooWide, {"width message"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

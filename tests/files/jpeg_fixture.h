@@ -307,7 +307,7 @@ inline void PutValue(BitWriter& w, int v, int size) {
 // One block of quantised coefficients in natural order, as an encoder
 // with the standard tables writes it.
 inline void EncodeBlock(BitWriter& w, const Block& coefficients, int& predictor,
-                 const ComponentCodes& codes) {
+                        const ComponentCodes& codes) {
   const int difference = coefficients[0] - predictor;
   predictor = coefficients[0];
   PutSymbol(w, codes.dc, Category(difference));
@@ -351,7 +351,8 @@ inline ListedTable Listed(uint8_t id, const std::array<uint8_t, 16>& counts,
   size_t next = 0;
   for (int length = 1; length <= 16; ++length, code <<= 1)
     for (int i = 0; i < counts[static_cast<size_t>(length - 1)]; ++i, ++code)
-      t.rows.push_back({symbols.at(next++), static_cast<uint8_t>(length), static_cast<uint16_t>(code)});
+      t.rows.push_back(
+          {symbols.at(next++), static_cast<uint8_t>(length), static_cast<uint16_t>(code)});
   return t;
 }
 
@@ -397,9 +398,10 @@ inline Bytes FrameSegments(const Frame& f, uint8_t frameMarker = 0xC0) {
     Append(file, Segment(0xDB, q));
   }
   const auto w = static_cast<uint16_t>(f.width), h = static_cast<uint16_t>(f.height);
-  Append(file, Segment(frameMarker, {8, static_cast<uint8_t>(h >> 8), static_cast<uint8_t>(h),
-                                     static_cast<uint8_t>(w >> 8), static_cast<uint8_t>(w), 3, 1,
-                                     static_cast<uint8_t>(f.h << 4 | f.v), 0, 2, 0x11, 1, 3, 0x11, 2}));
+  Append(file,
+         Segment(frameMarker, {8, static_cast<uint8_t>(h >> 8), static_cast<uint8_t>(h),
+                               static_cast<uint8_t>(w >> 8), static_cast<uint8_t>(w), 3, 1,
+                               static_cast<uint8_t>(f.h << 4 | f.v), 0, 2, 0x11, 1, 3, 0x11, 2}));
   for (const ListedTable& t : f.tables) Append(file, Segment(0xC4, t.Payload()));
   if (f.restartInterval != 0)
     Append(file, Segment(0xDD, {static_cast<uint8_t>(f.restartInterval >> 8),

@@ -43,7 +43,8 @@ std::vector<Piece> Pieces(const Bytes& file) {
     while (end + 1 < file.size() &&
            !(file[end] == 0xFF && file[end + 1] != 0 && (file[end + 1] & 0xF8) != 0xD0))
       ++end;
-    out.push_back({0, Bytes(file.begin() + static_cast<long>(at), file.begin() + static_cast<long>(end))});
+    out.push_back(
+        {0, Bytes(file.begin() + static_cast<long>(at), file.begin() + static_cast<long>(end))});
     at = end;
   }
   return out;
@@ -92,10 +93,10 @@ TEST_F(JpegFile, DecodesExactlyAsItsBaselineTwin) {
   };
   constexpr Case cases[] = {
       // Huffman tables of their own.
-      {"optimised.jpg", 70, 46, 48},           // cjpeg -optimize
-      {"optimised_pil.jpg", 70, 46, 48},       // Pillow
-      {"optimised_im.jpg", 70, 46, 48},        // ImageMagick
-      {"sof1.jpg", 70, 46, 48},                // and in slots 2 and 3
+      {"optimised.jpg", 70, 46, 48},      // cjpeg -optimize
+      {"optimised_pil.jpg", 70, 46, 48},  // Pillow
+      {"optimised_im.jpg", 70, 46, 48},   // ImageMagick
+      {"sof1.jpg", 70, 46, 48},           // and in slots 2 and 3
       // Progressive.
       {"progressive.jpg", 16, 16, 16},
       {"progressive_420.jpg", 70, 46, 48},
@@ -307,7 +308,7 @@ TEST_F(JpegFile, DecodesEveryCodeOfItsOwnTables) {
     bool chain;
   };
   constexpr Case cases[] = {
-      {48, 32, 2, 2, 0, true}, {40, 24, 2, 1, 1, false}, {21, 13, 1, 1, 3, true},
+      {48, 32, 2, 2, 0, true},  {40, 24, 2, 1, 1, false}, {21, 13, 1, 1, 3, true},
       {96, 64, 2, 2, 1, false}, {96, 64, 2, 2, 5, true},  {70, 9, 4, 1, 2, false},
       {24, 40, 1, 2, 7, false},
   };
@@ -320,7 +321,8 @@ TEST_F(JpegFile, DecodesEveryCodeOfItsOwnTables) {
     f.tables = OwnTables(c.chain, random);
     for (const ListedTable& t : f.tables) {
       oneBit |= t.counts[0] != 0;
-      pastLookup |= std::any_of(t.counts.begin() + 11, t.counts.end(), [](uint8_t n) { return n != 0; });
+      pastLookup |=
+          std::any_of(t.counts.begin() + 11, t.counts.end(), [](uint8_t n) { return n != 0; });
     }
     f.restartInterval = c.restartInterval;
     const std::vector<Block> blocks = RandomBlocks(f, random);
@@ -339,7 +341,8 @@ Bytes ScanOf(const Frame& f, const std::vector<Block>& blocks, const std::vector
   const int columns = f.width / (8 * f.h);
   const int rows = f.height / (8 * f.v);
   Bytes sos = {static_cast<uint8_t>(components.size())};
-  for (int c : components) Append(sos, {static_cast<uint8_t>(c + 1), c == 0 ? uint8_t{0x00} : uint8_t{0x11}});
+  for (int c : components)
+    Append(sos, {static_cast<uint8_t>(c + 1), c == 0 ? uint8_t{0x00} : uint8_t{0x11}});
   Append(sos, {0, 63, 0});
   Bytes out = Segment(0xDA, sos);
   BitWriter w;
@@ -586,15 +589,15 @@ const ListedTable& FlatAc() {
   return table;
 }
 
-Bytes GreySegments(uint8_t frameMarker, const std::vector<ListedTable>& tables, int restartInterval) {
+Bytes GreySegments(uint8_t frameMarker, const std::vector<ListedTable>& tables,
+                   int restartInterval) {
   Bytes file = {0xFF, 0xD8};
   Bytes quant(65, 2);
   quant[0] = 0;
   Append(file, Segment(0xDB, quant));
   Append(file, Segment(frameMarker, {8, 0, 8, 0, 16, 1, 1, 0x11, 0}));
   for (const ListedTable& t : tables) Append(file, Segment(0xC4, t.Payload()));
-  if (restartInterval != 0)
-    Append(file, Segment(0xDD, {0, static_cast<uint8_t>(restartInterval)}));
+  if (restartInterval != 0) Append(file, Segment(0xDD, {0, static_cast<uint8_t>(restartInterval)}));
   return file;
 }
 
@@ -636,8 +639,11 @@ int16_t& At(Block& b, int k) { return b[kZigzag[k]]; }
 // sign, and within a run. Then the damaged variants, each alone.
 TEST_F(JpegFile, ProgressiveScansMadeHere) {
   using enum Refusal;
-  const Scan dcFirst{0, 0, 0, 1, [](BitWriter& w) { PutDc(w, 2); PutDc(w, 1); }};  // 4 and 6
-  const Scan dcRefine{0, 0, 1, 0, [](BitWriter& w) { w.Put(0b10, 2); }};           // 5 and 6
+  const Scan dcFirst{0, 0, 0, 1, [](BitWriter& w) {
+                       PutDc(w, 2);
+                       PutDc(w, 1);
+                     }};                                                  // 4 and 6
+  const Scan dcRefine{0, 0, 1, 0, [](BitWriter& w) { w.Put(0b10, 2); }};  // 5 and 6
   // A: +1 at 1, -1 at 3; B: +1 at 3 (all at bit 1).
   const Scan acFirst{1, 63, 0, 1, [](BitWriter& w) {
                        PutFlat(w, 0x01);
@@ -682,8 +688,15 @@ TEST_F(JpegFile, ProgressiveScansMadeHere) {
   };
   // DC 5 and 6, and the same with a restart between, after which the
   // predictor starts from 0 again.
-  const Scan dcOnly{0, 0, 0, 0, [](BitWriter& w) { PutDc(w, 5); PutDc(w, 1); }};
-  const Scan dcRestart{0, 0, 0, 0, [](BitWriter& w) { PutDc(w, 5); w.Restart(0); PutDc(w, 6); }};
+  const Scan dcOnly{0, 0, 0, 0, [](BitWriter& w) {
+                      PutDc(w, 5);
+                      PutDc(w, 1);
+                    }};
+  const Scan dcRestart{0, 0, 0, 0, [](BitWriter& w) {
+                         PutDc(w, 5);
+                         w.Restart(0);
+                         PutDc(w, 6);
+                       }};
   struct Case {
     const char* what;
     std::vector<Scan> scans;
@@ -693,40 +706,105 @@ TEST_F(JpegFile, ProgressiveScansMadeHere) {
   };
   const Case cases[] = {
       {"an end-of-band run of both blocks", {dcOnly, {1, 63, 0, 0, eob(1, 1, 0)}}, 0, kNone},
-      {"an end-of-band run past the last block", {dcOnly, {1, 63, 0, 0, eob(1, 1, 1)}}, 0,
+      {"an end-of-band run past the last block",
+       {dcOnly, {1, 63, 0, 0, eob(1, 1, 1)}},
+       0,
        kJpegBadCode},
       {"an end-of-band run per block, a restart between",
-       {dcRestart, {1, 63, 0, 0, [](BitWriter& w) { PutFlat(w, 0x00); w.Restart(0); PutFlat(w, 0x00); }}},
-       1, kNone},
+       {dcRestart,
+        {1, 63, 0, 0,
+         [](BitWriter& w) {
+           PutFlat(w, 0x00);
+           w.Restart(0);
+           PutFlat(w, 0x00);
+         }}},
+       1,
+       kNone},
       {"an end-of-band run across a restart",
-       {dcRestart, {1, 63, 0, 0, [eob](BitWriter& w) { eob(1, 1, 0)(w); w.Restart(0); }}}, 1,
+       {dcRestart,
+        {1, 63, 0, 0,
+         [eob](BitWriter& w) {
+           eob(1, 1, 0)(w);
+           w.Restart(0);
+         }}},
+       1,
        kJpegBadCode},
       {"zeros up to the band's end",
-       {dcOnly, {1, 5, 0, 0, [](BitWriter& w) { PutFlat(w, 0x41); w.Put(1, 1); PutFlat(w, 0x00); }}},
-       0, kNone, 1},
+       {dcOnly,
+        {1, 5, 0, 0,
+         [](BitWriter& w) {
+           PutFlat(w, 0x41);
+           w.Put(1, 1);
+           PutFlat(w, 0x00);
+         }}},
+       0,
+       kNone,
+       1},
       {"zeros past the band's end",
-       {dcOnly, {1, 5, 0, 0, [](BitWriter& w) { PutFlat(w, 0x51); w.Put(1, 1); PutFlat(w, 0x00); }}},
-       0, kJpegBadCode},
+       {dcOnly,
+        {1, 5, 0, 0,
+         [](BitWriter& w) {
+           PutFlat(w, 0x51);
+           w.Put(1, 1);
+           PutFlat(w, 0x00);
+         }}},
+       0,
+       kJpegBadCode},
       {"sixteen zeros up to the band's end",
-       {dcOnly, {1, 16, 0, 0, [](BitWriter& w) { PutFlat(w, 0xF0); PutFlat(w, 0x00); }}}, 0, kNone},
+       {dcOnly,
+        {1, 16, 0, 0,
+         [](BitWriter& w) {
+           PutFlat(w, 0xF0);
+           PutFlat(w, 0x00);
+         }}},
+       0,
+       kNone},
       {"sixteen zeros past the band's end",
-       {dcOnly, {1, 15, 0, 0, [](BitWriter& w) { PutFlat(w, 0xF0); PutFlat(w, 0x00); }}}, 0,
+       {dcOnly,
+        {1, 15, 0, 0,
+         [](BitWriter& w) {
+           PutFlat(w, 0xF0);
+           PutFlat(w, 0x00);
+         }}},
+       0,
        kJpegBadCode},
       {"a refinement of size 2",
-       {dcFirst, {1, 63, 0, 1, eob(1, 1, 0)},
-        {1, 63, 1, 0, [](BitWriter& w) { PutFlat(w, 0x02); w.Put(1, 1); PutFlat(w, 0x10); w.Put(0, 1); }}},
-       0, kJpegBadCode},
+       {dcFirst,
+        {1, 63, 0, 1, eob(1, 1, 0)},
+        {1, 63, 1, 0,
+         [](BitWriter& w) {
+           PutFlat(w, 0x02);
+           w.Put(1, 1);
+           PutFlat(w, 0x10);
+           w.Put(0, 1);
+         }}},
+       0,
+       kJpegBadCode},
       {"a refinement's zeros past the band's end",
-       {dcFirst, {1, 5, 0, 1, eob(1, 1, 0)},
-        {1, 5, 1, 0, [](BitWriter& w) { PutFlat(w, 0x51); w.Put(1, 1); PutFlat(w, 0x10); w.Put(0, 1); }}},
-       0, kJpegBadCode},
-      {"a code the AC table lacks", {dcOnly, {1, 63, 0, 0, [](BitWriter& w) { w.Put(0xFF, 8); }}}, 0,
+       {dcFirst,
+        {1, 5, 0, 1, eob(1, 1, 0)},
+        {1, 5, 1, 0,
+         [](BitWriter& w) {
+           PutFlat(w, 0x51);
+           w.Put(1, 1);
+           PutFlat(w, 0x10);
+           w.Put(0, 1);
+         }}},
+       0,
+       kJpegBadCode},
+      {"a code the AC table lacks",
+       {dcOnly, {1, 63, 0, 0, [](BitWriter& w) { w.Put(0xFF, 8); }}},
+       0,
        kJpegBadCode},
       {"AC before DC", {{1, 63, 0, 0, eob(1, 1, 0)}, dcOnly}, 0, kJpegScanOrder},
       {"a DC refinement without its first scan", {dcRefine, dcOnly}, 0, kJpegScanOrder},
-      {"a refinement of two bits at once", {{0, 0, 0, 2, dcFirst.data}, {0, 0, 2, 0, dcRefine.data}}, 0,
+      {"a refinement of two bits at once",
+       {{0, 0, 0, 2, dcFirst.data}, {0, 0, 2, 0, dcRefine.data}},
+       0,
        kJpegScan},
-      {"a refinement from another bit", {{0, 0, 0, 2, dcFirst.data}, {0, 0, 1, 0, dcRefine.data}}, 0,
+      {"a refinement from another bit",
+       {{0, 0, 0, 2, dcFirst.data}, {0, 0, 1, 0, dcRefine.data}},
+       0,
        kJpegScanOrder},
       {"a DC scan with AC", {{0, 5, 0, 0, dcOnly.data}}, 0, kJpegScan},
       {"a band ending before it starts", {dcOnly, {5, 3, 0, 0, eob(1, 1, 0)}}, 0, kJpegScan},
@@ -774,8 +852,10 @@ TEST_F(JpegFile, ProgressivePicturesUpToWhatTheStoreHolds) {
     bool fits;
   };
   constexpr Case cases[] = {
-      {999, 1000, 1, 1, true},  {999, 1001, 1, 1, false},
-      {999, 1984, 2, 2, true},  {999, 1985, 2, 2, false},
+      {999, 1000, 1, 1, true},
+      {999, 1001, 1, 1, false},
+      {999, 1984, 2, 2, true},
+      {999, 1985, 2, 2, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << ", " << c.h << " x " << c.v);
@@ -789,7 +869,8 @@ TEST_F(JpegFile, ProgressivePicturesUpToWhatTheStoreHolds) {
     EXPECT_EQ(s.image.height, c.height);
     const Bytes image = WorkImage();
     const int tall = 8 * c.v;
-    ASSERT_EQ(image.size(), static_cast<size_t>(2 * c.width * ((c.height + tall - 1) / tall) * tall));
+    ASSERT_EQ(image.size(),
+              static_cast<size_t>(2 * c.width * ((c.height + tall - 1) / tall) * tall));
     for (size_t i = 0; i < image.size(); i += 2) {
       ASSERT_EQ(image[i], 128) << i;
       ASSERT_EQ(image[i + 1], 0) << i;
@@ -802,15 +883,16 @@ TEST_F(JpegFile, ProgressivePicturesUpToWhatTheStoreHolds) {
 
 TEST(JpegInput, GoesOnAfterARestartMarkerAndStopsAfterTheLast) {
   test::MemoryDos dos;
-  dos.PutFile("C:\\DATA.BIN", Bytes{0x12, 0x34, 0xFF, 0xD0, 0x56, 0xFF, 0xFF, 0x00, 0x78, 0xFF, 0xFF,
-                               0xD1, 0x9A, 0xFF, 0xC4, 0xAB});
+  dos.PutFile("C:\\DATA.BIN", Bytes{0x12, 0x34, 0xFF, 0xD0, 0x56, 0xFF, 0xFF, 0x00, 0x78, 0xFF,
+                                    0xFF, 0xD1, 0x9A, 0xFF, 0xC4, 0xAB});
   const int handle = dos.Open("C:\\DATA.BIN");
   EntropyInput in;
   StartInput(in, dos, handle);
   ASSERT_TRUE(in.ended);
   EXPECT_EQ(Bytes(in.bytes, in.bytes + in.dataEnd), Bytes({0x12, 0x34}));
   ASSERT_TRUE(NextInterval(in, 0));
-  EXPECT_EQ(Bytes(in.bytes, in.bytes + in.dataEnd), Bytes({0x56, 0xFF, 0x78})) << "FF FF 00: fill, then FF";
+  EXPECT_EQ(Bytes(in.bytes, in.bytes + in.dataEnd), Bytes({0x56, 0xFF, 0x78}))
+      << "FF FF 00: fill, then FF";
   EXPECT_FALSE(ReadPastData(in));
   EntropyInput again = in;
   EXPECT_FALSE(NextInterval(again, 0)) << "RST1 where RST0 is due";

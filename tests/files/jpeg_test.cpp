@@ -18,8 +18,8 @@
 #include "files/jpeg/jpeg_header.h"
 #include "files/jpeg/jpeg_progressive.h"
 #include "files/jpeg/jpeg_scan.h"
-#include "tests/files/jpeg_fixture.h"
 #include "files/messages.h"
+#include "tests/files/jpeg_fixture.h"
 #include "tests/support/fake_machine.h"
 #include "tests/support/memory_dos.h"
 #include "tests/support/run_lmr.h"
@@ -172,10 +172,12 @@ TEST(JpegBlock, PairedTransformGivesEachBlockTheDefinition) {
     bool (*run)(const Block&, const Block&, Block&, Block&);
   };
   constexpr Path paths[] = {
-      {"AVX2", [](const Block& a, const Block& b, Block& sa, Block& sb) {
+      {"AVX2",
+       [](const Block& a, const Block& b, Block& sa, Block& sb) {
          return InverseDctPairAvx2(a.data(), b.data(), sa.data(), sb.data());
        }},
-      {"chosen", [](const Block& a, const Block& b, Block& sa, Block& sb) {
+      {"chosen",
+       [](const Block& a, const Block& b, Block& sa, Block& sb) {
          InverseDctPair(a.data(), b.data(), sa.data(), sb.data());
          return true;
        }},
@@ -208,7 +210,8 @@ TEST(JpegBlock, PairedTransformGivesEachBlockTheDefinition) {
 TEST(JpegProgressive, NonZeroMaskAgreesWithThePlainWalk) {
   std::vector<Block> blocks(1);
   for (int n = 0; n < 64; ++n)
-    for (const int16_t v : {int16_t{1}, int16_t{-1}, int16_t{256}, int16_t{-32768}, int16_t{32767}}) {
+    for (const int16_t v :
+         {int16_t{1}, int16_t{-1}, int16_t{256}, int16_t{-32768}, int16_t{32767}}) {
       Block one{};
       one[n] = v;
       blocks.push_back(one);
@@ -370,8 +373,8 @@ TEST(JpegBlock, AssembleMcuDropsColumnsPastTheWidth) {
   struct Case {
     int h, v, left, width;
   };
-  constexpr Case cases[] = {{2, 2, 992, 999}, {2, 1, 992, 999}, {1, 1, 992, 999},
-                            {1, 2, 992, 999}, {4, 1, 992, 999}, {4, 1, 960, 970}, {2, 2, 0, 5}};
+  constexpr Case cases[] = {{2, 2, 992, 999}, {2, 1, 992, 999}, {1, 1, 992, 999}, {1, 2, 992, 999},
+                            {4, 1, 992, 999}, {4, 1, 960, 970}, {2, 2, 0, 5}};
   const McuSamples mcu = DistinctSamples();
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.h << " x " << c.v << " at " << c.left);
@@ -554,7 +557,8 @@ TEST_F(JpegFile, RefusesWhatItCannotDecodeBeforeWritingAPixel) {
   // from the first byte of its payload.
   auto patched = [](const char* name, uint8_t marker, size_t at, const Bytes& bytes) {
     Bytes file = Fixture(name);
-    std::copy(bytes.begin(), bytes.end(), file.begin() + static_cast<long>(MarkerAt(file, marker) + 4 + at));
+    std::copy(bytes.begin(), bytes.end(),
+              file.begin() + static_cast<long>(MarkerAt(file, marker) + 4 + at));
     return file;
   };
   const Bytes twelveBits = patched("rose_420.jpg", 0xC0, 0, {12});
@@ -646,6 +650,7 @@ TEST_F(JpegFile, DecodesEveryCodeOfTheStandardTables) {
     int width, height, h, v;
     uint8_t luma, cb, cr;  // the tables' smallest values
   };
+  // clang-format off
   constexpr Case cases[] = {
       {48, 32, 2, 2, 1, 2, 5},
       {40, 24, 2, 1, 3, 100, 128},
@@ -654,6 +659,7 @@ TEST_F(JpegFile, DecodesEveryCodeOfTheStandardTables) {
       {24, 40, 1, 2, 7, 30, 60},
       {70, 9, 4, 1, 2, 9, 4},
   };
+  // clang-format on
   std::mt19937 random(2024);
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << ", " << c.h << " x " << c.v);
@@ -777,13 +783,15 @@ TEST_F(JpegFile, RefusesDamageInTheEntropyData) {
          PutSymbol(w, kLumaCodes.ac, 0xF1);                              // 15 zeros: 64
          PutValue(w, 1, 1);
        },
-       {}, kJpegBadCode},
+       {},
+       kJpegBadCode},
       {"sixteen zeros past 63",
        [](BitWriter& w) {
          PutSymbol(w, kLumaCodes.dc, 0);
          for (int i = 0; i < 4; ++i) PutSymbol(w, kLumaCodes.ac, 0xF0);
        },
-       {}, kJpegBadCode},
+       {},
+       kJpegBadCode},
       {"no luminance DC code", [](BitWriter& w) { w.Put(0xFFFF, 16); }, {}, kJpegBadCode},
       {"no chrominance AC code",
        [](BitWriter& w) {
@@ -792,9 +800,12 @@ TEST_F(JpegFile, RefusesDamageInTheEntropyData) {
          PutSymbol(w, kChromaCodes.dc, 0);
          w.Put(0xFFFF, 16);
        },
-       {}, kJpegBadCode},
+       {},
+       kJpegBadCode},
       {"data ends before the last MCU", [](BitWriter&) {}, {}, kJpegDataShort},
-      {"a marker before the last MCU", [](BitWriter&) {}, {0xFF, 0xD0, 0x00, 0x3F, 0x80},
+      {"a marker before the last MCU",
+       [](BitWriter&) {},
+       {0xFF, 0xD0, 0x00, 0x3F, 0x80},
        kJpegDataShort},
   };
   for (const Case& c : cases) {

@@ -23,14 +23,24 @@ TEST(ReaderFor, TakesTheThreeBytesAfterTheFirstFullStopAsTheyAre) {
     Reader reader;
   };
   const Case cases[] = {
-      {"CAT.BMP", ReadBmp},       {"CAT     .BMP", ReadBmp},  {"CAT.BMPX", ReadBmp},
-      {"CAT.TIF", ReadTiff},      {"CAT.TIFF", ReadTiff},     {"CAT.JIF", ReadJpeg},
-      {"CAT.JPG", ReadJpeg},      {"CAT.ZPX", ReadZpx},       {"SUB\\CAT.ZPX", ReadZpx},
-      {"CAT.ZPX.BMP", ReadZpx},   // the first full stop decides
-      {"cat.bmp", nullptr},       // no case folding
-      {"CAT.Bmp", nullptr},       {"CAT", nullptr},           {"CAT.", nullptr},
-      {"CAT.BM", nullptr},        {"", nullptr},              {"CAT.JPEG", nullptr},
-      {"..\\CAT.BMP", nullptr},   // the directory's full stop comes first
+      {"CAT.BMP", ReadBmp},
+      {"CAT     .BMP", ReadBmp},
+      {"CAT.BMPX", ReadBmp},
+      {"CAT.TIF", ReadTiff},
+      {"CAT.TIFF", ReadTiff},
+      {"CAT.JIF", ReadJpeg},
+      {"CAT.JPG", ReadJpeg},
+      {"CAT.ZPX", ReadZpx},
+      {"SUB\\CAT.ZPX", ReadZpx},
+      {"CAT.ZPX.BMP", ReadZpx},  // the first full stop decides
+      {"cat.bmp", nullptr},      // no case folding
+      {"CAT.Bmp", nullptr},
+      {"CAT", nullptr},
+      {"CAT.", nullptr},
+      {"CAT.BM", nullptr},
+      {"", nullptr},
+      {"CAT.JPEG", nullptr},
+      {"..\\CAT.BMP", nullptr},  // the directory's full stop comes first
       {"CAT.GIF", nullptr},
   };
   for (const Case& c : cases) EXPECT_EQ(ReaderFor(c.name), c.reader) << c.name;
@@ -101,7 +111,7 @@ TEST_F(OpenSaveTest, OpenRefusesNamesOutsideTheTableEvenWhenTheFileExists) {
   constexpr Case cases[] = {
       {"cat.bmp", "C:\\SUB\\CAT.BMP"},  // lower case: "bmp" is no entry
       {"CAT", "C:\\SUB\\CAT"},
-      {"..\\CAT.BMP", "C:\\CAT.BMP"},   // the extension is ".\C"
+      {"..\\CAT.BMP", "C:\\CAT.BMP"},  // the extension is ".\C"
       {"CAT.GIF", "C:\\SUB\\CAT.GIF"},
   };
   dos.AddDirectory("C:\\SUB");
@@ -147,7 +157,7 @@ TEST_F(OpenSaveTest, CancelledOpenChangesNothing) {
 
 Bytes ZpxOf(int width, int height, int seed) {
   return files::ZpxAsWritten(static_cast<uint16_t>(width), static_cast<uint16_t>(height),
-                            Rows(width, height, seed));
+                             Rows(width, height, seed));
 }
 
 TEST_F(OpenSaveTest, SaveWritesAZpxNameWithoutAsking) {
@@ -182,8 +192,7 @@ TEST_F(OpenSaveTest, SaveAsWritesOnlyZpxNames) {
     bool written;
   };
   constexpr Case cases[] = {
-      {"OUT.ZPX", true}, {"OUT.ZPXX", true},
-      {"OUT", false},    {"out.zpx", false}, {"OUT.BMP", false},
+      {"OUT.ZPX", true}, {"OUT.ZPXX", true}, {"OUT", false}, {"out.zpx", false}, {"OUT.BMP", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);

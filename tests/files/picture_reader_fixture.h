@@ -106,6 +106,7 @@ struct NamedMessage {
   const char* name;
   const TextList* message;
 };
+// clang-format off
 inline const NamedMessage kReaderMessages[] = {
     {"palette notice", &kPaletteNotice},
     {"width message", &kWidthMessage},
@@ -115,6 +116,7 @@ inline const NamedMessage kReaderMessages[] = {
     {"Compressed Format is", &kCompressedMessage},
     {"Work Drive is Full", &kWorkDriveFull},
 };
+// clang-format on
 
 // The box area as MessageBox draws the message over a blank screen.
 inline Bytes DrawnBox(const TextList& message) {
@@ -207,7 +209,6 @@ class PictureReaderTest : public ::testing::Test {
     ExpectLoaded(ExpectedPairs(rgb), rgb.width, rgb.height);
     EXPECT_EQ(Shown(), std::vector<std::string>(notice ? 1 : 0, "palette notice"));
   }
-
 
   // Seven pairs of an earlier picture.
   const std::string kOldRows = "0123456789abcd";

@@ -16,13 +16,15 @@ std::string OpenScript(const std::string& name) {
   return "click 30 27\n"   // File
          "click 40 62\n"   // Open
          "click 304 90\n"  // the dialog's name field
-         "type " + name + "\nkey 13\n";
+         "type " +
+         name + "\nkey 13\n";
 }
 std::string SaveAsScript(const std::string& name) {
   return "click 30 27\n"   // File
          "click 40 116\n"  // Save as
          "click 304 90\n"
-         "type " + name + "\nkey 13\n";
+         "type " +
+         name + "\nkey 13\n";
 }
 constexpr char kDismissBox[] = "click 200 240\n";
 

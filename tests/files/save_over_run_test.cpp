@@ -35,10 +35,12 @@ constexpr char kOpenSource[] =
     "type SRC.ZPX\n"
     "key 13\n";
 std::string SaveAs(const std::string& name) {
-  return "click 30 27\n"    // File
-         "click 40 116\n"   // Save as
+  return "click 30 27\n"   // File
+         "click 40 116\n"  // Save as
          "click 304 90\n"
-         "type " + name + "\n"
+         "type " +
+         name +
+         "\n"
          "key 13\n";
 }
 constexpr char kBoxOk[] = "click 163 164\n";

@@ -39,7 +39,8 @@ TEST_F(TiffReaderTest, LoadsEachFileAsThePixelsItWasMadeFrom) {
       {"tif_w999.tif", "src_w999.ppm", false},
       {"tif_h999.tif", "src_h999.ppm", false},
   };
-  for (const Case& c : cases) ExpectLoadsAsItsSource(ReadTiff, "PIC.TIF", c.file, c.source, c.notice);
+  for (const Case& c : cases)
+    ExpectLoadsAsItsSource(ReadTiff, "PIC.TIF", c.file, c.source, c.notice);
 }
 
 TEST_F(TiffReaderTest, EitherByteOrderAndEitherMapScaleGiveTheSameWorkImage) {
@@ -71,7 +72,7 @@ TEST_F(TiffReaderTest, RefusedFilesShowTheirMessageAndKeepThePicture) {
     const char* shown;
   };
   constexpr Case cases[] = {
-      {"tif_grey.tif", kMonochrome, "monochrome message"},  // photometric 1
+      {"tif_grey.tif", kMonochrome, "monochrome message"},   // photometric 1
       {"tif_white.tif", kMonochrome, "monochrome message"},  // photometric 0
       {"tif_lzw.tif", kTiffCompressed, "Compressed Format is"},
       {"tif_packbits.tif", kTiffCompressed, "Compressed Format is"},
@@ -118,8 +119,7 @@ constexpr uint32_t kPixelsAt = 8;
 
 // Header, the pixels at kPixelsAt, long values, then the directory (with
 // `entries` as its count when that is not -1).
-Bytes WriteTiff(bool big, const Bytes& pixels, const std::vector<Field>& fields,
-                int entries = -1) {
+Bytes WriteTiff(bool big, const Bytes& pixels, const std::vector<Field>& fields, int entries = -1) {
   const uint8_t mark = big ? 'M' : 'I';
   Bytes b = {mark, mark};
   Put(b, 2, 42, 2, big);
@@ -164,6 +164,7 @@ const test::Rgb& P20() {
 
 // The full-colour fields of P20 in one strip at kPixelsAt, in tag order.
 std::vector<Field> RgbFields() {
+  // clang-format off
   return {
       {256, 3, {5}},
       {257, 3, {6}},
@@ -174,6 +175,7 @@ std::vector<Field> RgbFields() {
       {277, 3, {3}},
       {278, 3, {6}},
   };
+  // clang-format on
 }
 
 std::vector<Field> With(std::vector<Field> fields, const Field& changed) {
@@ -273,11 +275,12 @@ TEST_F(TiffReaderTest, DirectoriesOfEveryLayoutTheReaderTakesLoadThePixels) {
       {"colour map first, big-endian", true, indices, MapFirstFields(), 1},
       {"colour map first, little-endian", false, indices, MapFirstFields(), 1},
       {"colour map of BYTE values", false, indices,
-       With(MapFirstFields(), {320, 1, [] {
-              std::vector<uint32_t> bytes = P20Indexed().map;
-              for (uint32_t& v : bytes) v >>= 8;
-              return bytes;
-            }()}),
+       With(MapFirstFields(), {320, 1,
+                               [] {
+                                 std::vector<uint32_t> bytes = P20Indexed().map;
+                                 for (uint32_t& v : bytes) v >>= 8;
+                                 return bytes;
+                               }()}),
        1},
   };
   for (const Case& c : cases) {
@@ -316,65 +319,60 @@ TEST_F(TiffReaderTest, RefusalsFollowTheDirectoryOrderAndKeepThePicture) {
       {"monochrome before compression",
        tiff({{262, 3, {1}}, {259, 3, {5}}, {256, 3, {5}}, {257, 3, {6}}, {273, 4, {8}}}),
        kMonochrome, "monochrome message"},
-      {"width of 70000 as LONG", tiff(With(RgbFields(), {256, 4, {70000}})),
-       kTooWide, "width message"},
+      {"width of 70000 as LONG", tiff(With(RgbFields(), {256, 4, {70000}})), kTooWide,
+       "width message"},
       {"colour map 1000 wide: no notice before the refusal",
-       WriteTiff(false, indices, With(MapFirstFields(), {256, 3, {1000}})),
-       kTooWide, "width message"},
+       WriteTiff(false, indices, With(MapFirstFields(), {256, 3, {1000}})), kTooWide,
+       "width message"},
       {"photometric 4", tiff(With(RgbFields(), {262, 3, {4}})), kTiffPhotometric, format},
       {"photometric 5 (CMYK) with a colour map",
-       WriteTiff(false, indices, With(MapFirstFields(), {262, 3, {5}})),
-       kTiffPhotometric, format},
+       WriteTiff(false, indices, With(MapFirstFields(), {262, 3, {5}})), kTiffPhotometric, format},
       {"width 0", tiff(With(RgbFields(), {256, 3, {0}})), kTiffLayout, format},
-      {"width as RATIONAL", tiff(With(RgbFields(), {256, 5, {}, 8, 1})),
-       kTiffDirectory, format},
+      {"width as RATIONAL", tiff(With(RgbFields(), {256, 5, {}, 8, 1})), kTiffDirectory, format},
       {"no ImageWidth", tiff(Without(RgbFields(), 256)), kTiffLayout, format},
       {"no ImageLength", tiff(Without(RgbFields(), 257)), kTiffLayout, format},
-      {"no PhotometricInterpretation", tiff(Without(RgbFields(), 262)),
-       kTiffLayout, format},
+      {"no PhotometricInterpretation", tiff(Without(RgbFields(), 262)), kTiffLayout, format},
       {"no StripOffsets", tiff(Without(RgbFields(), 273)), kTiffLayout, format},
       {"colour map picture without its map",
        WriteTiff(false, indices, Without(MapFirstFields(), 320)), kTiffLayout, format},
       {"colour map beyond the end",
-       WriteTiff(false, indices, With(MapFirstFields(), {320, 3, {}, 100000, 768})),
-       kTiffColourMap, format},
+       WriteTiff(false, indices, With(MapFirstFields(), {320, 3, {}, 100000, 768})), kTiffColourMap,
+       format},
       {"colour map of LONG values",
        WriteTiff(false, indices, With(MapFirstFields(), {320, 4, P20Indexed().map})),
        kTiffColourMap, format},
-      {"directory beyond the end", [&] {
+      {"directory beyond the end",
+       [&] {
          Bytes b = good;
          test::Put32Le(b, 4, 100000);
          return b;
-       }(), kTiffDirectory, format},
-      {"directory of no entries", WriteTiff(false, rgb, RgbFields(), 0),
-       kTiffLayout, format},
-      {"entries running past the end", WriteTiff(false, rgb, RgbFields(), 40),
+       }(),
        kTiffDirectory, format},
-      {"strip beyond the end", tiff(With(RgbFields(), {273, 4, {100000}})),
-       kTiffStrips, format},
+      {"directory of no entries", WriteTiff(false, rgb, RgbFields(), 0), kTiffLayout, format},
+      {"entries running past the end", WriteTiff(false, rgb, RgbFields(), 40), kTiffDirectory,
+       format},
+      {"strip beyond the end", tiff(With(RgbFields(), {273, 4, {100000}})), kTiffStrips, format},
       {"strip one byte short",
        tiff(With(RgbFields(), {273, 4, {static_cast<uint32_t>(good.size() - 90 + 1)}})),
        kTiffStrips, format},
       {"second strip beyond the end",
-       tiff(With(With(RgbFields(), {278, 3, {3}}), {273, 4, {kPixelsAt, 100000}})),
-       kTiffStrips, format},
+       tiff(With(With(RgbFields(), {278, 3, {3}}), {273, 4, {kPixelsAt, 100000}})), kTiffStrips,
+       format},
       {"strip table beyond the end",
-       tiff(With(With(RgbFields(), {278, 3, {2}}), {273, 4, {}, 100000, 3})),
-       kTiffStrips, format},
+       tiff(With(With(RgbFields(), {278, 3, {2}}), {273, 4, {}, 100000, 3})), kTiffStrips, format},
       {"fewer strips than the rows need",
        tiff(With(With(RgbFields(), {278, 3, {2}}), {273, 4, {kPixelsAt, kPixelsAt + 30}})),
        kTiffStrips, format},
       {"RowsPerStrip 0", tiff(With(RgbFields(), {278, 3, {0}})), kTiffLayout, format},
       {"BitsPerSample beyond the end", tiff(With(RgbFields(), {258, 3, {}, 100000, 3})),
        kTiffLayout, format},
-      {"BitsPerSample 8, 8, 16", tiff(With(RgbFields(), {258, 3, {8, 8, 16}})),
-       kTiffLayout, format},
-      {"BitsPerSample of four values", tiff(With(RgbFields(), {258, 3, {8, 8, 8, 8}})),
-       kTiffLayout, format},
+      {"BitsPerSample 8, 8, 16", tiff(With(RgbFields(), {258, 3, {8, 8, 16}})), kTiffLayout,
+       format},
+      {"BitsPerSample of four values", tiff(With(RgbFields(), {258, 3, {8, 8, 8, 8}})), kTiffLayout,
+       format},
       {"4-bit full colour", tiff(With(RgbFields(), {258, 3, {4}})), kTiffLayout, format},
       {"SamplesPerPixel 4", tiff(With(RgbFields(), {277, 3, {4}})), kTiffLayout, format},
-      {"planar configuration 2", tiff(With(RgbFields(), {284, 3, {2}})),
-       kTiffLayout, format},
+      {"planar configuration 2", tiff(With(RgbFields(), {284, 3, {2}})), kTiffLayout, format},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

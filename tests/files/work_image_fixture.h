@@ -11,8 +11,8 @@
 
 #include "tests/support/fake_machine.h"
 #include "tests/support/filling_dos.h"
-#include "tests/support/snapping_machine.h"
 #include "tests/support/memory_dos.h"
+#include "tests/support/snapping_machine.h"
 #include "ui/dialog.h"
 #include "ui/state.h"
 
@@ -33,7 +33,8 @@ inline std::vector<uint8_t> BoxArea(const Screen& screen) {
     for (int x = 4 + 45; x < 4 + 45 + 230; ++x) {
       const int at = y * kPlaneBytesPerRow + x / 8, bit = 7 - x % 8;
       int colour = 0;
-      for (int p = 0; p < kPlaneCount; ++p) colour |= ((screen[p * kPlaneSize + at] >> bit) & 1) << p;
+      for (int p = 0; p < kPlaneCount; ++p)
+        colour |= ((screen[p * kPlaneSize + at] >> bit) & 1) << p;
       out.push_back(static_cast<uint8_t>(colour));
     }
   return out;
@@ -44,7 +45,8 @@ inline std::vector<uint8_t> BoxArea(const Screen& screen) {
 inline Bytes Rows(int width, int height, int seed) {
   Bytes out;
   for (int r = 0; r < height; ++r)
-    for (int i = 0; i < 2 * width; ++i) out.push_back(static_cast<uint8_t>(seed + 7 * r + 3 * i + (i >> 8)));
+    for (int i = 0; i < 2 * width; ++i)
+      out.push_back(static_cast<uint8_t>(seed + 7 * r + 3 * i + (i >> 8)));
   return out;
 }
 
@@ -70,8 +72,8 @@ inline Bytes MakeZpx(const char* magic, const std::vector<ZpxField>& fields, con
 // The 29-byte header the program writes (A is one byte and six spaces),
 // then the rows.
 inline Bytes ZpxAsWritten(uint16_t width, uint16_t height, const Bytes& rows) {
-  Bytes h = {'Z', 'P', 'X', ' ', 3, 'X', 0, 0, ' ', ' ', ' ', ' ', ' ',
-             'Y', 0, 0, ' ', ' ', ' ', ' ', ' ', 'A', 0, ' ', ' ', ' ', ' ', ' ', ' '};
+  Bytes h = {'Z', 'P', 'X', ' ', 3,   'X', 0,   0, ' ', ' ', ' ', ' ', ' ', 'Y', 0,
+             0,   ' ', ' ', ' ', ' ', ' ', 'A', 0, ' ', ' ', ' ', ' ', ' ', ' '};
   h[6] = static_cast<uint8_t>(width >> 8);
   h[7] = static_cast<uint8_t>(width);
   h[14] = static_cast<uint8_t>(height >> 8);
@@ -129,8 +131,7 @@ class WorkImageFixture : public ::testing::Test {
   // now; the clicks of the test must not have changed that screen before.
   std::vector<uint8_t> ExpectedBox(const TextList& message) {
     SnappingMachine other;
-    for (int p = 0; p < kPlaneCount; ++p)
-      std::memcpy(other.Plane(0, p), m.Plane(0, p), kPlaneSize);
+    for (int p = 0; p < kPlaneCount; ++p) std::memcpy(other.Plane(0, p), m.Plane(0, p), kPlaneSize);
     MemoryDos otherDos;
     State t;
     t.machine = &other;

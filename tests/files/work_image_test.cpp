@@ -46,7 +46,8 @@ TEST(EncodeRgb, ChromaIsTheFloorOfHalfForEveryDifference) {
   for (int r = 0; r < 256; r += 3)
     for (int g = 0; g < 256; g += 5)
       for (int b = 0; b < 256; b += 3) {
-        const YcColour yc = EncodeRgb(static_cast<uint8_t>(r), static_cast<uint8_t>(g), static_cast<uint8_t>(b));
+        const YcColour yc =
+            EncodeRgb(static_cast<uint8_t>(r), static_cast<uint8_t>(g), static_cast<uint8_t>(b));
         const int y = (77 * r + 151 * g + 28 * b) / 256;
         ASSERT_EQ(yc.y, y);
         ASSERT_EQ(yc.cr, static_cast<int>(std::floor((r - y) / 2.0))) << r << " " << g << " " << b;
@@ -71,10 +72,10 @@ TEST_F(WorkImageTest, ProgressStepIsTheSpanOverKModulo256) {
     int k, step;
   };
   constexpr Case cases[] = {
-      {1, 182}, {2, 91}, {11, 16}, {182, 1}, {183, 0},
-      {0, 0},      // fewer than 16 rows: no growth, no division
-      {256, 0},    // the modulo makes it 0 too
-      {257, 182},  // and wraps to 1
+      {1, 182},   {2, 91},  {11, 16},
+      {182, 1},   {183, 0}, {0, 0},  // fewer than 16 rows: no growth, no division
+      {256, 0},                      // the modulo makes it 0 too
+      {257, 182},                    // and wraps to 1
   };
   for (const Case& c : cases) {
     const ProgressBar bar = StartProgress(c.k);
@@ -180,7 +181,8 @@ TEST_F(WorkImageTest, FullWorkDriveRefusesTheWholePictureAndSaysSo) {
   };
   // Something on the screen for the box to cover.
   for (int p = 0; p < kPlaneCount; ++p)
-    for (int i = 0; i < kPlaneSize; ++i) m.Plane(0, p)[i] = static_cast<uint8_t>(i * 37 + p * 71 + (i >> 9));
+    for (int i = 0; i < kPlaneSize; ++i)
+      m.Plane(0, p)[i] = static_cast<uint8_t>(i * 37 + p * 71 + (i >> 9));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     GivePicture(4, 3, 1);
@@ -315,7 +317,11 @@ TEST_F(WorkImageTest, ZpxHeadersThatLoad) {
   };
   const Case cases[] = {
       {"as written", "ZPX ", {{'X', 3}, {'Y', 2}, {'A', 0}}, 3, 2},
-      {"five fields in another order", "ZPX ", {{'A', 0x0300}, {'N', 0x0100}, {'Y', 2}, {'Q', 0x4142}, {'X', 3}}, 3, 2},
+      {"five fields in another order",
+       "ZPX ",
+       {{'A', 0x0300}, {'N', 0x0100}, {'Y', 2}, {'Q', 0x4142}, {'X', 3}},
+       3,
+       2},
       {"the last X and Y win", "ZPX ", {{'X', 7}, {'Y', 9}, {'X', 3}, {'Y', 2}}, 3, 2},
       {"only two letters of the magic count", "ZP\x01\xFF", {{'Y', 2}, {'X', 3}}, 3, 2},
       {"a lower-case tag is another tag", "ZPX ", {{'X', 3}, {'Y', 2}, {'x', 5}}, 3, 2},
@@ -356,12 +362,13 @@ TEST_F(WorkImageTest, ZpxRefusalsChangeNothingOfThePicture) {
       {"no fields at all", MakeZpx("ZPX ", {}, row), kZpxHeader, &kZpxFormatError},
       {"width 0", MakeZpx("ZPX ", {{'X', 0}, {'Y', 2}}, row), kZpxHeader, &kZpxFormatError},
       {"height 0", MakeZpx("ZPX ", {{'X', 3}, {'Y', 0}}, row), kZpxHeader, &kZpxFormatError},
-      {"a later X of 0", MakeZpx("ZPX ", {{'X', 3}, {'Y', 2}, {'X', 0}}, row),
-       kZpxHeader, &kZpxFormatError},
+      {"a later X of 0", MakeZpx("ZPX ", {{'X', 3}, {'Y', 2}, {'X', 0}}, row), kZpxHeader,
+       &kZpxFormatError},
       {"width 1000", MakeZpx("ZPX ", {{'X', 1000}, {'Y', 2}}, row), kTooWide, &kWidthMessage},
       {"width 65535", MakeZpx("ZPX ", {{'X', 0xFFFF}, {'Y', 1}}, row), kTooWide, &kWidthMessage},
-      {"a field cut short before Y", Bytes{'Z', 'P', 'X', ' ', 2, 'X', 0, 3, ' ', ' ', ' ', ' ', ' ', 'Y', 0},
-       kZpxHeader, &kZpxFormatError},
+      {"a field cut short before Y",
+       Bytes{'Z', 'P', 'X', ' ', 2, 'X', 0, 3, ' ', ' ', ' ', ' ', ' ', 'Y', 0}, kZpxHeader,
+       &kZpxFormatError},
       {"three bytes", Bytes{'Z', 'P', 'X'}, kZpxHeader, &kZpxFormatError},
       {"empty", Bytes{}, kZpxHeader, &kZpxFormatError},
   };

@@ -48,7 +48,8 @@ bool ValidShown(std::string_view name) {
   const std::string_view ext = dot == std::string_view::npos ? "" : name.substr(dot + 1);
   if (base.empty() || base.size() > 8 || ext.size() > 3) return false;
   if (dot != std::string_view::npos && ext.empty()) return false;
-  return std::all_of(base.begin(), base.end(), Allowed) && std::all_of(ext.begin(), ext.end(), Allowed);
+  return std::all_of(base.begin(), base.end(), Allowed) &&
+         std::all_of(ext.begin(), ext.end(), Allowed);
 }
 
 // One field of a pattern against the same field of a name: "?" takes any
@@ -91,7 +92,8 @@ int Run(const uint8_t* data, size_t size) {
     const std::string_view host = text.substr(at, end - at);
     // What a listing lets in: no empty name, none starting with a full
     // stop, no slash or NUL.
-    if (!host.empty() && host[0] != '.' && host.find_first_of(std::string_view("/\0", 2)) == std::string_view::npos)
+    if (!host.empty() && host[0] != '.' &&
+        host.find_first_of(std::string_view("/\0", 2)) == std::string_view::npos)
       hosts.emplace_back(host);
     at = end + 1;
   }
@@ -149,7 +151,8 @@ int Run(const uint8_t* data, size_t size) {
   char fcb[11];
   if (PatternToFcb(pattern, fcb)) {
     for (char c : fcb)
-      Expect(c == '?' || c == ' ' || c == '.' || Allowed(c), "a pattern holds only what DOS allows");
+      Expect(c == '?' || c == ' ' || c == '.' || Allowed(c),
+             "a pattern holds only what DOS allows");
     for (const std::string& name : shown) {
       char own[11];
       NameToFcb(name, own);

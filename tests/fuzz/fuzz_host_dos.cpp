@@ -32,8 +32,8 @@ namespace {
 constexpr bool kHostReplaces =
     !std::is_same_v<decltype(&HostDos::ReplaceFile), bool (Dos::*)(const char*, const char*)>;
 
-constexpr const char* kNames[] = {"A.TXT",   "a.txt",        "B.DAT",        "b.Dat",
-                                  "C.TXT",   "Long file name.zpx", "BAD NAME.TXT", "*.TXT"};
+constexpr const char* kNames[] = {
+    "A.TXT", "a.txt", "B.DAT", "b.Dat", "C.TXT", "Long file name.zpx", "BAD NAME.TXT", "*.TXT"};
 constexpr char kLongName[] = "Long file name.zpx";
 constexpr int kSlots = HostDos::kMaxOpenFiles;
 
@@ -226,7 +226,8 @@ int Run(const uint8_t* data, size_t size) {
         if (behind) Expect(got == want, "a read sees what another handle wrote");
         Expect(got == want, "Read gives as many bytes as the file holds from there");
         if (h != nullptr && got != 0) {
-          const bool same = std::equal(buffer.begin(), buffer.begin() + got, h->file->begin() + h->position);
+          const bool same =
+              std::equal(buffer.begin(), buffer.begin() + got, h->file->begin() + h->position);
           if (behind) Expect(same, "a read sees what another handle wrote");
           Expect(same, "Read gives the file's bytes");
           h->position += got;

@@ -60,7 +60,8 @@ const Bytes& ZpxOf(const WorkImage& w, const Bytes& rows) {
 bool Same(const Bytes* file, const Bytes& want) { return file != nullptr && *file == want; }
 
 bool SameStart(const Bytes* file, const Bytes& want, size_t size) {
-  return file != nullptr && file->size() == size && std::equal(file->begin(), file->end(), want.begin());
+  return file != nullptr && file->size() == size &&
+         std::equal(file->begin(), file->end(), want.begin());
 }
 
 int Run(const uint8_t* data, size_t size) {
@@ -81,7 +82,9 @@ int Run(const uint8_t* data, size_t size) {
   std::string typed(reinterpret_cast<const char*>(data + 4), std::min<size_t>(size - 4, 20));
   // What the name field takes of the keys.
   typed.erase(std::remove_if(typed.begin(), typed.end(),
-                             [](char c) { return static_cast<uint8_t>(c) < 32 || static_cast<uint8_t>(c) > 127; }),
+                             [](char c) {
+                               return static_cast<uint8_t>(c) < 32 || static_cast<uint8_t>(c) > 127;
+                             }),
               typed.end());
   if (typed.empty() && longFile) typed = "OLDPIC~1.ZPX";
   if (typed.empty() || (!dialog && !ZpxName(typed.c_str()))) return 0;
@@ -114,7 +117,8 @@ int Run(const uint8_t* data, size_t size) {
 
   try {
     if (dialog) {
-      r.m.QueueClickAt(s.pointer.x, s.pointer.y, s.mainFrame.x + 150 + 150, s.mainFrame.y + 50 + 40);
+      r.m.QueueClickAt(s.pointer.x, s.pointer.y, s.mainFrame.x + 150 + 150,
+                       s.mainFrame.y + 50 + 40);
       dos.keys = typed + "\r";
       SaveAs(s);
     } else {
@@ -126,8 +130,9 @@ int Run(const uint8_t* data, size_t size) {
     return 0;
   }
   Expect(dos.OpenHandles() == 0, "every handle is closed");
-  Expect(SameStart(dos.Bytes(s.workFiles[kWorkImageFile]), rows, rows.size() - (shortImage ? 1 : 0)),
-         "a save leaves the work image as it was");
+  Expect(
+      SameStart(dos.Bytes(s.workFiles[kWorkImageFile]), rows, rows.size() - (shortImage ? 1 : 0)),
+      "a save leaves the work image as it was");
   Expect(Holds(dos.Bytes(s.workFiles[kPreviousImageFile]), kPreviousRows),
          "a save leaves the previous image as it was");
   if (dialog) Expect((s.appFlags & kFileChosen) == 0, "Save as clears FileChosen");

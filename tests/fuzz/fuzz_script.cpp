@@ -19,15 +19,22 @@ bool Blank(char c) { return c == ' ' || c == '\t'; }
 
 std::string Written(const ScriptCommand& c) {
   switch (c.op) {
-    case ScriptOp::kMove: return "move " + std::to_string(c.a) + " " + std::to_string(c.b);
-    case ScriptOp::kPress: return "press";
-    case ScriptOp::kRelease: return "release";
-    case ScriptOp::kKey: return "key " + std::to_string(c.a);
+    case ScriptOp::kMove:
+      return "move " + std::to_string(c.a) + " " + std::to_string(c.b);
+    case ScriptOp::kPress:
+      return "press";
+    case ScriptOp::kRelease:
+      return "release";
+    case ScriptOp::kKey:
+      return "key " + std::to_string(c.a);
     case ScriptOp::kClock:
       return "clock " + std::to_string(c.a) + ":" + (c.b < 10 ? "0" : "") + std::to_string(c.b);
-    case ScriptOp::kIdle: return "idle " + std::to_string(c.a);
-    case ScriptOp::kShot: return "shot " + c.text + " ";  // a carriage return at its end stays
-    case ScriptOp::kHalt: return "halt";
+    case ScriptOp::kIdle:
+      return "idle " + std::to_string(c.a);
+    case ScriptOp::kShot:
+      return "shot " + c.text + " ";  // a carriage return at its end stays
+    case ScriptOp::kHalt:
+      return "halt";
   }
   return "";
 }
@@ -39,11 +46,15 @@ bool Same(const ScriptCommand& x, const ScriptCommand& y) {
 void ExpectInRange(const ScriptCommand& c, int lines) {
   Expect(c.line >= 1 && c.line <= lines, "a command stands on a line of the script");
   switch (c.op) {
-    case ScriptOp::kKey: Expect(c.a >= 0 && c.a <= 255, "a key is 0 to 255"); break;
+    case ScriptOp::kKey:
+      Expect(c.a >= 0 && c.a <= 255, "a key is 0 to 255");
+      break;
     case ScriptOp::kClock:
       Expect(c.a >= 0 && c.a <= 23 && c.b >= 0 && c.b <= 59, "a clock is a time of day");
       break;
-    case ScriptOp::kIdle: Expect(c.a >= 0, "idle minutes are not negative"); break;
+    case ScriptOp::kIdle:
+      Expect(c.a >= 0, "idle minutes are not negative");
+      break;
     case ScriptOp::kShot:
       Expect(!c.text.empty() && !Blank(c.text.front()) && !Blank(c.text.back()) &&
                  c.text.find('\n') == std::string::npos,

@@ -12,8 +12,8 @@
 //           lies on the work drive; bit 3, a stale incoming file; bit 4,
 //           no previous image; bit 5, which trouble a big picture meets.
 #pragma once
-#include <cstdint>
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -106,7 +106,8 @@ inline void ExpectNothingElse(const Rig& r, const std::vector<std::string>& befo
 
 inline void ExpectOldPictureKept(const Rig& r, Refusal refusal) {
   Expect(refusal < Refusal::kCount, "a refusal says why");
-  Expect(Holds(r.dos.Bytes(r.s.workFiles[kWorkImageFile]), kOldRows), "a refusal keeps the old rows");
+  Expect(Holds(r.dos.Bytes(r.s.workFiles[kWorkImageFile]), kOldRows),
+         "a refusal keeps the old rows");
   Expect(r.s.image.width == 7 && r.s.image.height == 1 && r.s.image.rowLength == 14,
          "a refusal keeps the old record");
 }
@@ -130,8 +131,8 @@ inline long ExpectNewPicture(const Rig& r, const ReaderKind& kind, const uint8_t
   return static_cast<long>(rows->size());
 }
 
-inline Outcome ReaderRun(const ReaderKind& kind, const Plan& plan, const uint8_t* data,
-                         size_t size, Trouble trouble) {
+inline Outcome ReaderRun(const ReaderKind& kind, const Plan& plan, const uint8_t* data, size_t size,
+                         Trouble trouble) {
   Rig& r = TheRig();
   r.Reset();
   State& s = r.s;
@@ -178,7 +179,8 @@ inline Outcome ReaderRun(const ReaderKind& kind, const Plan& plan, const uint8_t
   const Bytes* previous = dos.Bytes(s.workFiles[kPreviousImageFile]);
   Expect(plan.noPrevious ? previous == nullptr : Holds(previous, kPreviousRows),
          "the previous image is left as it was");
-  Expect(dos.Exists(s.workFiles[kWorkImageFile]) || !Holds(dos.Bytes(s.workFiles[kSwapFile]), kOldRows),
+  Expect(dos.Exists(s.workFiles[kWorkImageFile]) ||
+             !Holds(dos.Bytes(s.workFiles[kSwapFile]), kOldRows),
          "a commit that fails puts the old picture back in its place");
   ExpectGoneOrKept(r, s.workFiles[kIncomingFile], plan.staleIncoming, kStaleIncoming,
                    "no half-read picture is left");
@@ -209,7 +211,8 @@ inline int RunReader(const ReaderKind& kind, const uint8_t* data, size_t size) {
   data += 2;
   size -= 2;
   PictureSize stated;
-  if (kind.size(data, size, stated) && uint64_t{stated.width} * stated.height > kMostPixels) return 0;
+  if (kind.size(data, size, stated) && uint64_t{stated.width} * stated.height > kMostPixels)
+    return 0;
   const Outcome first = ReaderRun(kind, plan, data, size, {});
   if (first.loadedBytes == 0) return 0;
   const bool big = first.loadedBytes > 65536;

@@ -21,7 +21,8 @@ namespace fs = std::filesystem;
 
 bool Store(const fs::path& path, const Bytes& bytes) {
   std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   return static_cast<bool>(out);
 }
 
@@ -95,11 +96,14 @@ bool Others(const fs::path& corpus) {
   put("dos_names", "plain", "*.BMP\nCAT.BMP\ncat.bmp\nA long name.jpeg\nREADME\n");
   put("dos_names", "aliases", "??~1.*\nab\nAB\nab~1\nx.y.z\n.hidden\nName With Spaces.tif\n");
   // Create, write, seek, read, rename, replace, search.
-  put("host_dos", "round", std::string("\x00\x00\x00\x04\x00\x05\x05\x00\x00\x03\x00\x07"
-                                       "\x02\x00\x00\x07\x00\x04\x08\x04\x02\x09\x00\x00", 24));
+  put("host_dos", "round",
+      std::string("\x00\x00\x00\x04\x00\x05\x05\x00\x00\x03\x00\x07"
+                  "\x02\x00\x00\x07\x00\x04\x08\x04\x02\x09\x00\x00",
+                  24));
   put("host_dos", "cases", std::string("\x00\x01\x00\x01\x00\x00\x06\x01\x00\x07\x05\x02", 12));
   const std::string plans[] = {std::string("\0\0\x05\x03", 4), std::string("\0\x01\x05\x03", 4),
-                               std::string("\x03\x02\x00\x00", 4), std::string("\x05\x16\x01\x01", 4),
+                               std::string("\x03\x02\x00\x00", 4),
+                               std::string("\x05\x16\x01\x01", 4),
                                std::string("\0\x08\x02\x02", 4)};
   const char* names[] = {"OUT.ZPX", "out.zpx", "", "A B.ZPX", "PIC.BMP"};
   for (int i = 0; i < 5; ++i) put("save", "save" + std::to_string(i), plans[i] + names[i]);
@@ -117,7 +121,8 @@ int main(int argc, char** argv) {
   namespace fs = std::filesystem;
   using namespace lmr::fuzz;
   const fs::path corpus = argv[1], fixtures = argv[2];
-  bool ok = Pictures(fixtures, ".bmp", corpus / "bmp") && Pictures(fixtures, ".tif", corpus / "tiff") &&
+  bool ok = Pictures(fixtures, ".bmp", corpus / "bmp") &&
+            Pictures(fixtures, ".tif", corpus / "tiff") &&
             Pictures(fixtures / "jpeg", ".jpg", corpus / "jpeg");
   fs::create_directories(corpus / "zpx");
   fs::create_directories(corpus / "restore");

@@ -36,7 +36,8 @@ inline bool BmpSize(const uint8_t* d, size_t n, PictureSize& out) {
     return true;
   }
   const auto height = static_cast<int32_t>(Le(d + 22, 4));
-  out = {Le(d + 18, 4), height < 0 ? 0u - static_cast<uint32_t>(height) : static_cast<uint32_t>(height)};
+  out = {Le(d + 18, 4),
+         height < 0 ? 0u - static_cast<uint32_t>(height) : static_cast<uint32_t>(height)};
   return true;
 }
 

@@ -17,7 +17,8 @@ struct Ledger {
   std::map<std::string, long> counts;
 
   Ledger() {
-    if (const char* list = std::getenv("LMR_FUZZ_SET_ASIDE")) promises = std::string("|") + list + "|";
+    if (const char* list = std::getenv("LMR_FUZZ_SET_ASIDE"))
+      promises = std::string("|") + list + "|";
     log = std::getenv("LMR_FUZZ_SET_ASIDE_LOG");
   }
   void Write(const std::string& promise, long count) const {

@@ -75,7 +75,8 @@ bool SimDisk::Split(const char* name, int& drive, std::string& component) const 
   return Split(name, drive, given, component);
 }
 
-bool SimDisk::Split(const char* name, int& drive, std::string& given, std::string& component) const {
+bool SimDisk::Split(const char* name, int& drive, std::string& given,
+                    std::string& component) const {
   std::string_view rest(name);
   drive = 2;
   if (rest.size() >= 2 && rest[1] == ':') {
@@ -158,7 +159,8 @@ int SimDisk::NewFile(int drive, std::string_view host) {
   return slot;
 }
 
-void SimDisk::PutHostFile(char drive, std::string_view hostName, const uint8_t* bytes, size_t size) {
+void SimDisk::PutHostFile(char drive, std::string_view hostName, const uint8_t* bytes,
+                          size_t size) {
   const int d = Upper(drive) - 'A';
   for (File& f : files_)
     if (f.live && f.drive == d && f.host == hostName) f.live = false;
@@ -301,7 +303,9 @@ int32_t SimDisk::Seek(int handle, int32_t distance, SeekFrom from) {
   Handle* h = HandleOf(handle);
   if (h == nullptr) return -1;
   const int64_t size = static_cast<int64_t>(files_[static_cast<size_t>(h->file)].bytes.size());
-  const int64_t base = from == SeekFrom::kStart ? 0 : from == SeekFrom::kCurrent ? h->position : size;
+  const int64_t base = from == SeekFrom::kStart     ? 0
+                       : from == SeekFrom::kCurrent ? h->position
+                                                    : size;
   const int64_t target = base + distance;
   if (target < 0 || target > INT32_MAX) return -1;
   h->position = static_cast<uint32_t>(target);

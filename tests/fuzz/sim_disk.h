@@ -124,7 +124,7 @@ class SimDisk : public Dos {
     int file = -1;  // index into files_, -1 when the slot is free
     uint32_t position = 0;
     bool writable = false;
-    bool room = false;   // writes count against `room`
+    bool room = false;  // writes count against `room`
     bool shrinks = false;
   };
   // A name taken apart: its drive and its one component, upper-cased and

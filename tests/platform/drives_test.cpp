@@ -103,9 +103,9 @@ TEST_F(DriveEnvironment, WithoutDriveVariablesAIsTheCacheWorkDirectoryAndCTheCur
 TEST_F(DriveEnvironment, DriveVariablesReplaceTheDefaultsAndAreMadeAbsolute) {
   fs::create_directories(At("work/pics"));
   std::ofstream(At("plain.txt")) << "not a directory";
-  setenv("LMR_DRIVE_B", "pics", 1);                         // relative to the current directory
-  setenv("LMR_DRIVE_D", At("plain.txt").c_str(), 1);        // a file: not ready, with a warning
-  setenv("LMR_DRIVE_E", At("missing").c_str(), 1);          // missing: not ready, quietly
+  setenv("LMR_DRIVE_B", "pics", 1);                   // relative to the current directory
+  setenv("LMR_DRIVE_D", At("plain.txt").c_str(), 1);  // a file: not ready, with a warning
+  setenv("LMR_DRIVE_E", At("missing").c_str(), 1);    // missing: not ready, quietly
   setenv("LMR_DRIVE_F", At("work/pics/../pics/").c_str(), 1);
   setenv("XDG_CACHE_HOME", At("xdg").c_str(), 1);
 
@@ -119,8 +119,8 @@ TEST_F(DriveEnvironment, DriveVariablesReplaceTheDefaultsAndAreMadeAbsolute) {
     const char* hostDir;  // under the temporary root
   };
   constexpr Case cases[] = {
-      {0, false, ""}, {1, true, "work/pics"}, {2, false, ""},
-      {3, true, "plain.txt"}, {4, true, "missing"}, {5, true, "work/pics"},
+      {0, false, ""},         {1, true, "work/pics"}, {2, false, ""},
+      {3, true, "plain.txt"}, {4, true, "missing"},   {5, true, "work/pics"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(char('A' + c.drive));

@@ -144,8 +144,8 @@ TEST_F(HostDosTest, PathsResolveAsDosPathsAndNeverLeaveTheDrive) {
   Map('C', "c");
 
   struct Case {
-    int drive;             // selected before the name is used
-    const char* cd;        // directory changed to on that drive first
+    int drive;       // selected before the name is used
+    const char* cd;  // directory changed to on that drive first
     const char* name;
     const char* contents;  // nullptr: not found
   };
@@ -236,7 +236,8 @@ TEST_F(HostDosTest, DirectoriesBelowTheRootStayOnTheDrive) {
       {"C:\\SUB\\OUT\\*.*", ""},
       {"C:\\ESCDIR\\*.*", ""},
   };
-  for (const Case& c : cases) EXPECT_EQ(Search(dos, c.pattern, kAttrDirectory), c.found) << c.pattern;
+  for (const Case& c : cases)
+    EXPECT_EQ(Search(dos, c.pattern, kAttrDirectory), c.found) << c.pattern;
   EXPECT_EQ(Contents(dos, "C:\\INLINK\\BACK.TXT").value_or("<not found>"), "keep");
   EXPECT_FALSE(Contents(dos, "C:\\SUB\\UP.TXT").has_value());
 
@@ -278,11 +279,19 @@ TEST(DosNames, WildcardsFollowDosBlankPaddedFields) {
     bool matches;
   };
   constexpr Case cases[] = {
-      {"*.*", "README", true},     {"*.*", "CAT.BMP", true},   {"*", "README", true},
-      {"*", "CAT.BMP", false},     {"*", "..", true},          {"*.BMP", "CAT.BMP", true},
-      {"*.BMP", "CAT.BM", false},  {"?", "A", true},           {"?", "AB", false},
-      {"C?T.*", "CAT.BMP", true},  {"C*T.BMP", "COAT.BMP", true},  // after "*" nothing counts
-      {"cat.bmp", "CAT.BMP", true}, {"CAT.BM?", "CAT.BM", true},
+      {"*.*", "README", true},
+      {"*.*", "CAT.BMP", true},
+      {"*", "README", true},
+      {"*", "CAT.BMP", false},
+      {"*", "..", true},
+      {"*.BMP", "CAT.BMP", true},
+      {"*.BMP", "CAT.BM", false},
+      {"?", "A", true},
+      {"?", "AB", false},
+      {"C?T.*", "CAT.BMP", true},
+      {"C*T.BMP", "COAT.BMP", true},  // after "*" nothing counts
+      {"cat.bmp", "CAT.BMP", true},
+      {"CAT.BM?", "CAT.BM", true},
       {"LONGNAME1.BMP", "LONGNAME.BMP", true},
   };
   for (const Case& c : cases) {
@@ -301,10 +310,14 @@ TEST_F(HostDosTest, LongAndCaseTwinNamesShowStableAliasesThatOpenTheirFile) {
     const char* shown;
   };
   constexpr File files[] = {
-      {"CAT.BMP", "CAT.BMP"},          {"Cat.bmp", "CAT~1.BMP"},
-      {"LONGNA~1.JPE", "LONGNA~1.JPE"}, {"LongName1.jpeg", "LONGNA~2.JPE"},
-      {"a.b.c", "AB~1.C"},             {"longname2.jpeg", "LONGNA~3.JPE"},
-      {"my pic.bmp", "MYPIC~1.BMP"},   {"short.txt", "SHORT.TXT"},
+      {"CAT.BMP", "CAT.BMP"},
+      {"Cat.bmp", "CAT~1.BMP"},
+      {"LONGNA~1.JPE", "LONGNA~1.JPE"},
+      {"LongName1.jpeg", "LONGNA~2.JPE"},
+      {"a.b.c", "AB~1.C"},
+      {"longname2.jpeg", "LONGNA~3.JPE"},
+      {"my pic.bmp", "MYPIC~1.BMP"},
+      {"short.txt", "SHORT.TXT"},
       {"\xE5\x86\x99\xE7\x9C\x9F.jpg", "__~1.JPG"},
   };
   std::string expected;
@@ -349,49 +362,81 @@ TEST_F(HostDosTest, AliasesStayWithTheirFilesWhileOtherNamesComeAndGo) {
     const char* opensNothing;   // a DOS name that reaches no file now
   };
   const Step steps[] = {
-      {0, nullptr,
-       {{"LONGNA~1.ZPX", "Long Name.zpx"}, {"LONGNA~2.ZPX", "Long Name2.zpx"},
-        {"PIC.ZPX", "PIC.ZPX"}, {"PIC~1.ZPX", "pic.zpx"}},
+      {0,
+       nullptr,
+       {{"LONGNA~1.ZPX", "Long Name.zpx"},
+        {"LONGNA~2.ZPX", "Long Name2.zpx"},
+        {"PIC.ZPX", "PIC.ZPX"},
+        {"PIC~1.ZPX", "pic.zpx"}},
        nullptr},
-      {'d', "Long Name.zpx",
+      {'d',
+       "Long Name.zpx",
        {{"LONGNA~2.ZPX", "Long Name2.zpx"}, {"PIC.ZPX", "PIC.ZPX"}, {"PIC~1.ZPX", "pic.zpx"}},
        "LONGNA~1.ZPX"},
-      {'c', "Long Name1.zpx",
-       {{"LONGNA~3.ZPX", "Long Name1.zpx"}, {"LONGNA~2.ZPX", "Long Name2.zpx"},
-        {"PIC.ZPX", "PIC.ZPX"}, {"PIC~1.ZPX", "pic.zpx"}},
+      {'c',
+       "Long Name1.zpx",
+       {{"LONGNA~3.ZPX", "Long Name1.zpx"},
+        {"LONGNA~2.ZPX", "Long Name2.zpx"},
+        {"PIC.ZPX", "PIC.ZPX"},
+        {"PIC~1.ZPX", "pic.zpx"}},
        "LONGNA~1.ZPX"},
-      {'d', "PIC.ZPX",
-       {{"LONGNA~3.ZPX", "Long Name1.zpx"}, {"LONGNA~2.ZPX", "Long Name2.zpx"},
+      {'d',
+       "PIC.ZPX",
+       {{"LONGNA~3.ZPX", "Long Name1.zpx"},
+        {"LONGNA~2.ZPX", "Long Name2.zpx"},
         {"PIC~1.ZPX", "pic.zpx"}},
        "PIC.ZPX"},
-      {'c', "Long Name.zpx",
-       {{"LONGNA~1.ZPX", "Long Name.zpx"}, {"LONGNA~3.ZPX", "Long Name1.zpx"},
-        {"LONGNA~2.ZPX", "Long Name2.zpx"}, {"PIC~1.ZPX", "pic.zpx"}},
+      {'c',
+       "Long Name.zpx",
+       {{"LONGNA~1.ZPX", "Long Name.zpx"},
+        {"LONGNA~3.ZPX", "Long Name1.zpx"},
+        {"LONGNA~2.ZPX", "Long Name2.zpx"},
+        {"PIC~1.ZPX", "pic.zpx"}},
        "PIC.ZPX"},
-      {'C', "PIC.ZPX",
-       {{"LONGNA~1.ZPX", "Long Name.zpx"}, {"LONGNA~3.ZPX", "Long Name1.zpx"},
-        {"LONGNA~2.ZPX", "Long Name2.zpx"}, {"PIC.ZPX", "PIC.ZPX"}, {"PIC~1.ZPX", "pic.zpx"}},
+      {'C',
+       "PIC.ZPX",
+       {{"LONGNA~1.ZPX", "Long Name.zpx"},
+        {"LONGNA~3.ZPX", "Long Name1.zpx"},
+        {"LONGNA~2.ZPX", "Long Name2.zpx"},
+        {"PIC.ZPX", "PIC.ZPX"},
+        {"PIC~1.ZPX", "pic.zpx"}},
        nullptr},
-      {'d', "Long Name2.zpx",
-       {{"LONGNA~1.ZPX", "Long Name.zpx"}, {"LONGNA~3.ZPX", "Long Name1.zpx"},
-        {"PIC.ZPX", "PIC.ZPX"}, {"PIC~1.ZPX", "pic.zpx"}},
+      {'d',
+       "Long Name2.zpx",
+       {{"LONGNA~1.ZPX", "Long Name.zpx"},
+        {"LONGNA~3.ZPX", "Long Name1.zpx"},
+        {"PIC.ZPX", "PIC.ZPX"},
+        {"PIC~1.ZPX", "pic.zpx"}},
        "LONGNA~2.ZPX"},
       // A file really named so takes the name over from the one gone ...
-      {'C', "LONGNA~2.ZPX",
-       {{"LONGNA~2.ZPX", "LONGNA~2.ZPX"}, {"LONGNA~1.ZPX", "Long Name.zpx"},
-        {"LONGNA~3.ZPX", "Long Name1.zpx"}, {"PIC.ZPX", "PIC.ZPX"}, {"PIC~1.ZPX", "pic.zpx"}},
+      {'C',
+       "LONGNA~2.ZPX",
+       {{"LONGNA~2.ZPX", "LONGNA~2.ZPX"},
+        {"LONGNA~1.ZPX", "Long Name.zpx"},
+        {"LONGNA~3.ZPX", "Long Name1.zpx"},
+        {"PIC.ZPX", "PIC.ZPX"},
+        {"PIC~1.ZPX", "pic.zpx"}},
        nullptr},
       // ... which, back again, gets a new alias.
-      {'c', "Long Name2.zpx",
-       {{"LONGNA~2.ZPX", "LONGNA~2.ZPX"}, {"LONGNA~1.ZPX", "Long Name.zpx"},
-        {"LONGNA~3.ZPX", "Long Name1.zpx"}, {"LONGNA~4.ZPX", "Long Name2.zpx"},
-        {"PIC.ZPX", "PIC.ZPX"}, {"PIC~1.ZPX", "pic.zpx"}},
+      {'c',
+       "Long Name2.zpx",
+       {{"LONGNA~2.ZPX", "LONGNA~2.ZPX"},
+        {"LONGNA~1.ZPX", "Long Name.zpx"},
+        {"LONGNA~3.ZPX", "Long Name1.zpx"},
+        {"LONGNA~4.ZPX", "Long Name2.zpx"},
+        {"PIC.ZPX", "PIC.ZPX"},
+        {"PIC~1.ZPX", "pic.zpx"}},
        nullptr},
       // A newcomer named as an alias in use does not take it from its file.
-      {'c', "LONGNA~1.ZPX",
-       {{"LONGNA~5.ZPX", "LONGNA~1.ZPX"}, {"LONGNA~2.ZPX", "LONGNA~2.ZPX"},
-        {"LONGNA~1.ZPX", "Long Name.zpx"}, {"LONGNA~3.ZPX", "Long Name1.zpx"},
-        {"LONGNA~4.ZPX", "Long Name2.zpx"}, {"PIC.ZPX", "PIC.ZPX"}, {"PIC~1.ZPX", "pic.zpx"}},
+      {'c',
+       "LONGNA~1.ZPX",
+       {{"LONGNA~5.ZPX", "LONGNA~1.ZPX"},
+        {"LONGNA~2.ZPX", "LONGNA~2.ZPX"},
+        {"LONGNA~1.ZPX", "Long Name.zpx"},
+        {"LONGNA~3.ZPX", "Long Name1.zpx"},
+        {"LONGNA~4.ZPX", "Long Name2.zpx"},
+        {"PIC.ZPX", "PIC.ZPX"},
+        {"PIC~1.ZPX", "pic.zpx"}},
        nullptr},
   };
   for (const char* host : {"Long Name.zpx", "Long Name2.zpx", "PIC.ZPX", "pic.zpx"})
@@ -474,7 +519,7 @@ TEST_F(HostDosTest, SearchesFollowDosAttributeAndWildcardRules) {
 
 void SetModified(const std::string& path, int year, int month, int day, int hour, int minute,
                  int second) {
-  std::tm local {};
+  std::tm local{};
   local.tm_year = year - 1900;
   local.tm_mon = month - 1;
   local.tm_mday = day;
@@ -572,7 +617,8 @@ TEST_F(HostDosTest, FoundEntriesTellOfTheFileOrWhatTheSymlinkPointsAt) {
   Map('C', "c");
   HostDos& dos = Start();
 
-  constexpr FoundCase cases[] = {  // in host order, as a search finds them
+  constexpr FoundCase cases[] = {
+      // in host order, as a search finds them
       {"LOCKED.DAT", 0x21, 7 << 11 | 8 << 5 | 5, 24 << 9 | 5 << 5 | 6, 14},
       {"PLAIN.DAT", 0x20, 4 << 11 | 5 << 5 | 3, 21 << 9 | 2 << 5 | 3, 5},
       {"SUB", kAttrDirectory, 5 << 11 | 6 << 5 | 4, 40 << 9 | 3 << 5 | 4, 0},
@@ -679,15 +725,22 @@ TEST_F(HostDosTest, ReadsAndSeeksAcrossALargeFileGiveTheFilesBytes) {
     uint16_t count;
   };
   constexpr Step steps[] = {
-      {0, SeekFrom::kStart, 0, 2000},        {0, SeekFrom::kCurrent, 2000, 63536},
-      {0, SeekFrom::kCurrent, 65536, 5000},  {-6000, SeekFrom::kCurrent, 64536, 2000},
-      {150000, SeekFrom::kStart, 150000, 60000}, {-10, SeekFrom::kEnd, 199993, 2000},
-      {100, SeekFrom::kStart, 100, 65535},   {-65000, SeekFrom::kCurrent, 635, 10},
+      {0, SeekFrom::kStart, 0, 2000},
+      {0, SeekFrom::kCurrent, 2000, 63536},
+      {0, SeekFrom::kCurrent, 65536, 5000},
+      {-6000, SeekFrom::kCurrent, 64536, 2000},
+      {150000, SeekFrom::kStart, 150000, 60000},
+      {-10, SeekFrom::kEnd, 199993, 2000},
+      {100, SeekFrom::kStart, 100, 65535},
+      {-65000, SeekFrom::kCurrent, 635, 10},
       // Rows walked upwards, as a bottom-up reader or Flip Vertical does;
       // the last ones back to the start of the file.
-      {190000, SeekFrom::kStart, 190000, 1998}, {-3996, SeekFrom::kCurrent, 188002, 1998},
-      {-3996, SeekFrom::kCurrent, 186004, 1998}, {1000, SeekFrom::kStart, 1000, 1998},
-      {-2998, SeekFrom::kCurrent, 0, 1998},      {120000, SeekFrom::kStart, 120000, 65535},
+      {190000, SeekFrom::kStart, 190000, 1998},
+      {-3996, SeekFrom::kCurrent, 188002, 1998},
+      {-3996, SeekFrom::kCurrent, 186004, 1998},
+      {1000, SeekFrom::kStart, 1000, 1998},
+      {-2998, SeekFrom::kCurrent, 0, 1998},
+      {120000, SeekFrom::kStart, 120000, 65535},
       {-70000, SeekFrom::kCurrent, 115535, 3},
   };
   std::string got(65535, '\0');
@@ -714,7 +767,7 @@ TEST_F(HostDosTest, SeekCountsFromStartCurrentAndEnd) {
     char next;         // the byte read there (which moves one on)
   };
   constexpr Step steps[] = {
-      {3, SeekFrom::kStart, 3, '3'},   {2, SeekFrom::kCurrent, 6, '6'},
+      {3, SeekFrom::kStart, 3, '3'},    {2, SeekFrom::kCurrent, 6, '6'},
       {-3, SeekFrom::kCurrent, 4, '4'}, {-2, SeekFrom::kEnd, 8, '8'},
       {-20, SeekFrom::kStart, -1, '9'}, {0, SeekFrom::kStart, 0, '0'},
   };
@@ -738,6 +791,7 @@ TEST_F(HostDosTest, CreateTruncatesAndNamesNewFilesAsDosStoresThem) {
     const char* name;
     const char* hostFile;  // what the host holds afterwards
   };
+  // clang-format off
   constexpr Case cases[] = {
       {"A:\\OLD.TXT", "a/OLD.TXT"},
       {"mixed.TXT", "a/Mixed.txt"},
@@ -745,6 +799,7 @@ TEST_F(HostDosTest, CreateTruncatesAndNamesNewFilesAsDosStoresThem) {
       {"A:\\verylongname.text", "a/VERYLONG.TEX"},
       {"NEW     .DAT", "a/NEW.DAT"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const int handle = dos.Create(c.name);
@@ -912,8 +967,9 @@ TEST_F(HostDosTest, ReplaceFilePutsTheFileInThePlaceOfTheOneTheNameMeans) {
       if (c.replaced != nullptr) {
         const std::string replaced = std::string("a/") + c.replaced;
         const auto old = expected.find(replaced);
-        const std::string mode = old != expected.end() ? old->second.substr(0, old->second.find(':'))
-                                                       : std::string("604");
+        const std::string mode = old != expected.end()
+                                     ? old->second.substr(0, old->second.find(':'))
+                                     : std::string("604");
         expected[replaced] = mode + ": " + spare;
         expected.erase("a/SPARE.TMP");
       }
@@ -1046,6 +1102,7 @@ TEST_F(HostDosTest, AnOpenFollowsNoLinkSwappedInAndTakesOnlyARegularFile) {
     Swap swap;
     const char* contents;  // nullptr: refused
   };
+  // clang-format off
   constexpr Case cases[] = {
       {"C:\\PIC.ZPX", Swap::kNone, "picture"},
       {"C:\\PIC.ZPX", Swap::kFifo, nullptr},
@@ -1056,6 +1113,7 @@ TEST_F(HostDosTest, AnOpenFollowsNoLinkSwappedInAndTakesOnlyARegularFile) {
       {"C:\\ABSOLUTE.ZPX", Swap::kNone, "other"},
       {"C:\\VIA\\OTHER.ZPX", Swap::kNone, "other"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.name) + " " + std::to_string(static_cast<int>(c.swap)));
     HostDos& dos = StartWithLinks();
@@ -1138,6 +1196,7 @@ TEST_F(HostDosTest, EachDriveKeepsItsOwnCurrentDirectory) {
     bool ok;
     const char* current;  // CurrentDirectory(0) afterwards
   };
+  // clang-format off
   constexpr Step steps[] = {
       {-1, "WORK", true, "WORK"},
       {2, nullptr, true, ""},
@@ -1156,6 +1215,7 @@ TEST_F(HostDosTest, EachDriveKeepsItsOwnCurrentDirectory) {
       {2, nullptr, true, "PICS"},
       {-1, "\\", true, ""},
   };
+  // clang-format on
   for (const Step& s : steps) {
     SCOPED_TRACE(s.cd ? s.cd : "(select)");
     if (s.select >= 0) dos.SelectDrive(s.select);
@@ -1243,8 +1303,8 @@ TEST_F(HostDosTest, EveryAccessToADriveNotReadyCallsTheHandlerAndDoesNothing) {
        1},
       {"open", [](Dos& d, char x) { return d.Open(On(x, "\\F.TXT").c_str()) == -1; }, 1},
       {"create", [](Dos& d, char x) { return d.Create(On(x, "\\F.TXT").c_str()) == -1; }, 1},
-      {"change directory",
-       [](Dos& d, char x) { return !d.ChangeDirectory(On(x, "\\").c_str()); }, 1},
+      {"change directory", [](Dos& d, char x) { return !d.ChangeDirectory(On(x, "\\").c_str()); },
+       1},
       {"current directory",
        [](Dos& d, char x) {
          char path[64] = "kept";
@@ -1333,11 +1393,9 @@ TEST_F(HostDosTest, ADriveWhosePathLeadsElsewhereIsReadAnew) {
     int critical;          // calls so far
   };
   constexpr Step steps[] = {
-      {"disk1", "F.TXT", "first", 0},
-      {"disk2", "F.TXT TWO.TXT", "second", 0},
+      {"disk1", "F.TXT", "first", 0}, {"disk2", "F.TXT TWO.TXT", "second", 0},
       {"nowhere", "", nullptr, 2},  // the search and the open each meet a drive not ready
-      {"disk1", "F.TXT", "first", 2},
-      {nullptr, "F.TXT", "own", 2},
+      {"disk1", "F.TXT", "first", 2}, {nullptr, "F.TXT", "own", 2},
   };
   for (const Step& s : steps) {
     SCOPED_TRACE(s.linkTo ? s.linkTo : "own directory");
@@ -1375,7 +1433,9 @@ TEST_F(HostDosTest, PrintStringShowsShiftJisUpToTheDollarAsUtf8) {
       {"$", ""},
       {"A\r\nB\r\n$", "A\nB\n"},
       {"A\nB$", "A\nB"},
-      {"LMR.DOC\x82\xcc" "2\x8f\xcd\x8b\x79\x82\xd1" "3.1\x90\xdf\x82\xf0\x93\xc7\x82\xf1\x82\xc5"
+      {"LMR.DOC\x82\xcc"
+       "2\x8f\xcd\x8b\x79\x82\xd1"
+       "3.1\x90\xdf\x82\xf0\x93\xc7\x82\xf1\x82\xc5"
        "\x82\xa9\x82\xe7\x8e\xc0\x8d\x73\x82\xb5\x82\xc4\x89\xba\x82\xb3\x82\xa2\x81\x42$",
        "LMR.DOCの2章及び3.1節を読んでから実行して下さい。"},
       {"\xb1\xb2$", "ｱｲ"},

@@ -78,11 +78,14 @@ TEST(HostRefusals, EachSaysWhatIsWrongInOneLine) {
     std::string err;
   };
   const Case cases[] = {
-      {{{"LMR_DRIVE_A", missing}}, 1,
+      {{{"LMR_DRIVE_A", missing}},
+       1,
        "lmr: drive A: (" + missing + ") is not ready: " + missing + " does not exist\n"},
-      {{{"LMR_DRIVE_A", file}}, 1,
+      {{{"LMR_DRIVE_A", file}},
+       1,
        "lmr: LMR_DRIVE_A names " + file + ", which is not a directory: drive A: is not ready\n"},
-      {{{"LMR_DRIVE_A", a}, {"LMR_SCRIPT", a}}, 2,
+      {{{"LMR_DRIVE_A", a}, {"LMR_SCRIPT", a}},
+       2,
        "lmr: cannot read the script " + a + ": it is a directory\n"},
   };
   for (const Case& c : cases) {

@@ -26,8 +26,6 @@ constexpr At kSaverOff{40, 150};
 constexpr At kTimeField{180, 150};
 constexpr At kTitleBar{150, 10};
 
-
-
 // A palette that is neither grey nor the picture's.
 constexpr Palette kMarked = {
     {1, 2, 3, 0}, {4, 5, 6, 0},  {7, 8, 9, 0},    {10, 11, 12, 0}, {13, 14, 15, 0}, {0, 1, 2, 0},

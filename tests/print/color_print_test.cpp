@@ -13,11 +13,11 @@
 namespace lmr {
 namespace {
 
+using test::Screen;
 using test::print::ExpectedJob;
 using test::print::Patterned;
 using test::print::Picture;
 using test::print::SameBytes;
-using test::Screen;
 
 constexpr int kX = test::print::kColorPrintX, kY = test::print::kColorPrintY;
 

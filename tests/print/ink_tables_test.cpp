@@ -13,12 +13,12 @@ TEST(InkTables, FillBetweenTellingEntriesAlongStraightLines) {
     int value, ink;
   };
   constexpr Case cases[] = {
-      {kBluePlane, 0, 255},   {kBluePlane, 8, 247},   {kBluePlane, 72, 183},
-      {kBluePlane, 76, 179},  {kBluePlane, 128, 116}, {kBluePlane, 152, 94},
-      {kBluePlane, 250, 5},   {kBluePlane, 255, 0},   {kGreenPlane, 90, 165},
+      {kBluePlane, 0, 255},    {kBluePlane, 8, 247},   {kBluePlane, 72, 183},
+      {kBluePlane, 76, 179},   {kBluePlane, 128, 116}, {kBluePlane, 152, 94},
+      {kBluePlane, 250, 5},    {kBluePlane, 255, 0},   {kGreenPlane, 90, 165},
       {kGreenPlane, 128, 123}, {kGreenPlane, 248, 19}, {kGreenPlane, 255, 10},
-      {kRedPlane, 0, 220},    {kRedPlane, 2, 218},    {kRedPlane, 4, 217},
-      {kRedPlane, 128, 110},  {kRedPlane, 255, 10},
+      {kRedPlane, 0, 220},     {kRedPlane, 2, 218},    {kRedPlane, 4, 217},
+      {kRedPlane, 128, 110},   {kRedPlane, 255, 10},
   };
   for (const Case& c : cases)
     EXPECT_EQ(kInkTables[c.plane][c.value], c.ink) << "plane " << +c.plane << " value " << c.value;

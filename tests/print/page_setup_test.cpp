@@ -11,12 +11,12 @@
 namespace lmr {
 namespace {
 
+using test::Screen;
 using test::print::Even;
 using test::print::ExpectedJob;
 using test::print::Patterned;
 using test::print::Picture;
 using test::print::SameBytes;
-using test::Screen;
 
 constexpr int kX = test::print::kPageSetupX, kY = test::print::kPageSetupY;
 
@@ -92,8 +92,8 @@ TEST_F(PageSetupTest, PreviewShowsThePictureAtOneToFourAndColour9Beyond) {
     int x, y, colour;
   };
   constexpr Case cases[] = {
-      {30, 70, 0},   {66, 81, 0},   {67, 81, 9},   {66, 82, 9},   {30, 100, 9},
-      {250, 70, 9},  {320, 354, 9}, {16, 56, 0},   {321, 355, 0}, {17, 200, 9},
+      {30, 70, 0},  {66, 81, 0},   {67, 81, 9}, {66, 82, 9},   {30, 100, 9},
+      {250, 70, 9}, {320, 354, 9}, {16, 56, 0}, {321, 355, 0}, {17, 200, 9},
   };
   for (const Case& c : cases)
     EXPECT_EQ(At(shown, kX + c.x, kY + c.y), c.colour) << c.x << ", " << c.y;

@@ -54,9 +54,9 @@ inline Bytes ExpectedJob(const Picture& p, const Settings& set) {
   const int rasterWidth = set.portrait ? 480 : 640, rasterHeight = set.portrait ? 640 : 480;
   const int left = (set.areaX - 17) * 4, top = (set.areaY - 57) * 4;
   const uint8_t* curve = kToneCurves[set.density];
-  Bytes header = {'Z', 'P', 'X', ' ', 4,   'X', 2,   0x80, ' ', ' ', ' ', ' ', ' ',
-                  'Y', 1,   0xE0, ' ', ' ', ' ', ' ', ' ', 'A', 3,   ' ', ' ', ' ',
-                  ' ', ' ', ' ', 'N', 1,   ' ', ' ', ' ', ' ', ' ', ' '};
+  Bytes header = {'Z', 'P', 'X',  ' ', 4,   'X', 2,   0x80, ' ', ' ', ' ', ' ', ' ',
+                  'Y', 1,   0xE0, ' ', ' ', ' ', ' ', ' ',  'A', 3,   ' ', ' ', ' ',
+                  ' ', ' ', ' ',  'N', 1,   ' ', ' ', ' ',  ' ', ' ', ' '};
   if (set.portrait) header[22] = 2;
   Bytes job;
   for (int copy = 0; copy < set.copies; ++copy) {

@@ -14,12 +14,12 @@
 namespace lmr {
 namespace {
 
+using test::ReadFile;
 using test::print::Bytes;
 using test::print::ExpectedJob;
 using test::print::Patterned;
 using test::print::Picture;
 using test::print::SameBytes;
-using test::ReadFile;
 
 // Screen points. File menu items six rows below their labels' tops.
 constexpr char kOpen[] = "click 30 27\nclick 40 62\nclick 304 90\ntype PIC.ZPX\nkey 13\n";

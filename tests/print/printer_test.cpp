@@ -33,9 +33,9 @@ class PrinterTest : public test::print::PrintFixture {
 };
 
 TEST(PrintHeader, CarriesTheRasterSizeAndTheDirection) {
-  const Bytes landscape = {'Z', 'P', 'X', ' ', 4,   'X', 0x02, 0x80, ' ', ' ', ' ', ' ', ' ',
-                           'Y', 1,   0xE0, ' ', ' ', ' ', ' ', ' ', 'A', 3,    ' ', ' ', ' ',
-                           ' ', ' ', ' ', 'N', 1,   ' ', ' ', ' ', ' ', ' ', ' '};
+  const Bytes landscape = {'Z', 'P', 'X',  ' ', 4,   'X', 0x02, 0x80, ' ', ' ', ' ', ' ', ' ',
+                           'Y', 1,   0xE0, ' ', ' ', ' ', ' ',  ' ',  'A', 3,   ' ', ' ', ' ',
+                           ' ', ' ', ' ',  'N', 1,   ' ', ' ',  ' ',  ' ', ' ', ' '};
   Bytes portrait = landscape;
   portrait[22] = 2;
   const auto l = PrintHeader(false), p = PrintHeader(true);
@@ -208,8 +208,10 @@ TEST_F(PrinterTest, AnimationStepsEveryFourPictureLines) {
     int steps;  // per job
   };
   constexpr Case cases[] = {
-      {"16 lines", 16, 1, 3 * 4},        {"18 lines", 18, 1, 3 * 4},
-      {"3 lines", 3, 1, 0},              {"24 lines, two copies", 24, 2, 2 * 3 * 6},
+      {"16 lines", 16, 1, 3 * 4},
+      {"18 lines", 18, 1, 3 * 4},
+      {"3 lines", 3, 1, 0},
+      {"24 lines, two copies", 24, 2, 2 * 3 * 6},
       {"two copies of 16", 16, 2, 2 * 3 * 4},
   };
   for (const Case& c : cases) {

@@ -397,8 +397,7 @@ void Rig::CheckScreens() const {
   const Rect covered = c_.over == BoxOver::kMainWindow ? place : FrameOf(c_);
   ExpectSame(box, before, "the screen around the box",
              {covered, place, kStatusField, kParkedPointer, TitleOf(c_.command)});
-  ExpectSame(box, BoxAsDrawn(*c_.message, c_), "the message box", {PointerAt(BoxOkOf(c_))},
-             &place);
+  ExpectSame(box, BoxAsDrawn(*c_.message, c_), "the message box", {PointerAt(BoxOkOf(c_))}, &place);
 }
 
 void Rig::CheckFiles() const {

@@ -78,7 +78,7 @@ struct Case {
   // leave the picture as it is (a save).
   const TextList* message = nullptr;
   BoxOver over = BoxOver::kMainWindow;
-  DialogSize dialog = {};  // with BoxOver::kDialog
+  DialogSize dialog = {};                // with BoxOver::kDialog
   const char* afterBox[kMaxSteps] = {};  // script after the box's OK
   // A file on the picture drive the command must have written the picture
   // to (as ZPX, the same bytes as PIC.ZPX); all others stay as they were.

@@ -16,11 +16,17 @@ constexpr char kTypeToolOk[] = "click 214 224\n";
 constexpr char kBesideTheText[] = "click 13 41\n";
 
 constexpr rig::Case kTextCases[] = {
-    {.name = "TextCommitWorkDriveFull", .trouble = Trouble::kWorkFull, .room = 24 * 1024,
-     .command = MenuCommand::kText, .steps = {kTypeText, kTypeToolOk, rig::kPause, kBesideTheText},
+    {.name = "TextCommitWorkDriveFull",
+     .trouble = Trouble::kWorkFull,
+     .room = 24 * 1024,
+     .command = MenuCommand::kText,
+     .steps = {kTypeText, kTypeToolOk, rig::kPause, kBesideTheText},
      .message = &kWorkDriveFull},
-    {.name = "TextCommitWorkDriveFullToTheLastByte", .trouble = Trouble::kWorkFull, .room = 0,
-     .command = MenuCommand::kText, .steps = {kTypeText, kTypeToolOk, rig::kPause, kBesideTheText},
+    {.name = "TextCommitWorkDriveFullToTheLastByte",
+     .trouble = Trouble::kWorkFull,
+     .room = 0,
+     .command = MenuCommand::kText,
+     .steps = {kTypeText, kTypeToolOk, rig::kPause, kBesideTheText},
      .message = &kWorkDriveFull},
 };
 

@@ -71,7 +71,8 @@ TEST(Startup, ExitCleanUpPutsTheMachineBack) {
   EXPECT_TRUE(p.machine.cursorShown);
   for (int plane = 0; plane < kPlaneCount; ++plane)
     for (int i = 0; i < kPlaneSize; ++i) ASSERT_EQ(p.machine.Plane(0, plane)[i], 0);
-  for (int f = kScreenSaveFile; f <= kPreviousImageFile; ++f) EXPECT_FALSE(p.dos.Exists(p.s.workFiles[f]));
+  for (int f = kScreenSaveFile; f <= kPreviousImageFile; ++f)
+    EXPECT_FALSE(p.dos.Exists(p.s.workFiles[f]));
   EXPECT_TRUE(p.dos.Exists("A:\\BOX00004.BAK"));
   EXPECT_TRUE(p.dos.Exists("C:\\SUB\\KEEP.BMP"));
   EXPECT_EQ(p.dos.CurrentDrive(), 2);
@@ -89,9 +90,9 @@ TEST(Startup, CommandLineCases) {
     char option;
   };
   constexpr Case cases[] = {
-      {"", false, 0, 0},        {" A", false, 0, 0},     {" Q:", false, 0, 0},
-      {" a:", true, 'A', 0},    {" A:/N", true, 'A', 'N'}, {" A: x/X", true, 'A', 'X'},
-      {" A:/", true, 'A', 0},   {" 1:", false, 0, 0},    {"xA:", true, 'A', 0},
+      {"", false, 0, 0},      {" A", false, 0, 0},       {" Q:", false, 0, 0},
+      {" a:", true, 'A', 0},  {" A:/N", true, 'A', 'N'}, {" A: x/X", true, 'A', 'X'},
+      {" A:/", true, 'A', 0}, {" 1:", false, 0, 0},      {"xA:", true, 'A', 0},
   };
   for (const Case& c : cases) {
     Program p;

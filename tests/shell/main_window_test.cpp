@@ -111,7 +111,7 @@ constexpr Named kQuitBoxPixels[] = {
 
 TEST(QuitBox, OpensOverTheMainWindowAndCancelRestoresIt) {
   Session run(std::string(kPark) + "shot BEFORE\nclick 10 10\n" + kPark + "shot BOX\n" +
-          "click 280 140\n" + kPark + "shot AFTER\n" + kQuit);
+              "click 280 140\n" + kPark + "shot AFTER\n" + kQuit);
   ASSERT_EQ(run.result.status, 0) << run.result.err;
   const Shot box = Load(run.c + "/BOX");
   ExpectNamed(box, std::begin(kQuitBoxPixels), std::end(kQuitBoxPixels));
@@ -137,7 +137,7 @@ TEST(QuitBox, OkEndsTheRunWithTheCleanUp) {
 TEST(QuitBox, ClicksOutsideTheButtonsAreIgnored) {
   // A click on the box's face and one far outside it; then OK still ends.
   Session run(std::string("click 10 10\nclick 120 75\nclick 500 300\n") + kPark +
-          "shot STILL\nclick 180 140\n");
+              "shot STILL\nclick 180 140\n");
   ASSERT_EQ(run.result.status, 0) << run.result.err;
   ExpectNamed(Load(run.c + "/STILL"), std::begin(kQuitBoxPixels), std::end(kQuitBoxPixels));
 }

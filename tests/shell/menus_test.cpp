@@ -76,7 +76,8 @@ struct Bench {
 
   Planes Snap() {
     Planes p;
-    for (int i = 0; i < kPlaneCount; ++i) p.insert(p.end(), m.Plane(0, i), m.Plane(0, i) + kPlaneSize);
+    for (int i = 0; i < kPlaneCount; ++i)
+      p.insert(p.end(), m.Plane(0, i), m.Plane(0, i) + kPlaneSize);
     return p;
   }
 
@@ -131,14 +132,14 @@ TEST(PullDown, TheClickThatChooses) {
       {kFileMenu, {{12, 100}}, 1, "Save"},
       {kFileMenu, {{11, 100}}, 1, nullptr},  // left of the box
       {kFileMenu, {{131, 100}}, 1, "Save"},
-      {kFileMenu, {{132, 100}}, 1, nullptr},  // at x + 120
-      {kFileMenu, {{74, 25}}, 1, nullptr},  // on the Edit title
+      {kFileMenu, {{132, 100}}, 1, nullptr},                  // at x + 120
+      {kFileMenu, {{74, 25}}, 1, nullptr},                    // on the Edit title
       {kFileMenu, {{50, 140}, {50, 190}}, 2, "Color Print"},  // Acquire is never enabled
-      {kImageMenu, {{150, 150}, {150, 42}}, 2, "Mirror"},  // Histogram leaves it open
+      {kImageMenu, {{150, 150}, {150, 42}}, 2, "Mirror"},     // Histogram leaves it open
       {kImageMenu, {{150, 150}, {400, 300}}, 2, nullptr},
       {kImageMenu, {{150, 150}, {30, 25}}, 2, nullptr},
       {kImageMenu, {{150, 117}}, 1, "Gamma"},
-      {kEditMenu, {{100, 42}, {100, 118}}, 2, "Text"},  // Undo is grey
+      {kEditMenu, {{100, 42}, {100, 118}}, 2, "Text"},    // Undo is grey
       {kEditMenu, {{100, 150}, {100, 171}}, 2, nullptr},  // Define Pattern, then below
       {kFilterMenu, {{200, 58}}, 1, "Sharpen"},
       {kFilterMenu, {{200, 71}}, 1, "Sharpen"},  // below the box, still in reach
@@ -169,8 +170,8 @@ TEST(MenuTitle, ClosingWithoutAChoiceLeavesEverythingAsItWas) {
     ScreenPoint click;
   };
   constexpr Case cases[] = {
-      {kFileMenu, {50, 247}},  {kFileMenu, {300, 25}},  {kFileMenu, {11, 60}},
-      {kEditMenu, {100, 171}}, {kEditMenu, {20, 25}},   {kEditMenu, {188, 60}},
+      {kFileMenu, {50, 247}},   {kFileMenu, {300, 25}},  {kFileMenu, {11, 60}},
+      {kEditMenu, {100, 171}},  {kEditMenu, {20, 25}},   {kEditMenu, {188, 60}},
       {kImageMenu, {150, 165}}, {kImageMenu, {130, 25}}, {kImageMenu, {123, 60}},
       {kFilterMenu, {200, 73}}, {kFilterMenu, {40, 25}}, {kFilterMenu, {308, 45}},
   };
@@ -370,7 +371,8 @@ TEST(Close, ClearsThePictureAndLeavesNewAndOpen) {
   for (const char* grey : {"Close", "Save", "Save as", "Page Setup", "Color Print", "Preferences"})
     EXPECT_EQ(b.s.menus.colour[kFileMenu][EntryOf(kFileMenu, grey)], 10) << grey;
   EXPECT_EQ(b.s.menus.colour[kEditMenu][kUndoEntry], 10);
-  for (const char* grey : {"Mirror", "Flip Vertical", "Reduction", "Canvas Size", "Gamma", "Tuning"})
+  for (const char* grey :
+       {"Mirror", "Flip Vertical", "Reduction", "Canvas Size", "Gamma", "Tuning"})
     EXPECT_EQ(b.s.menus.colour[kImageMenu][EntryOf(kImageMenu, grey)], 10) << grey;
 
   // Save and Close are passed over; Open and New are taken.
@@ -409,12 +411,10 @@ TEST(MenuTitle, StepsAfterTheCommand) {
        false, true},
       {kImageMenu, kTextPlacePending | kPictureLoaded, kTextPlacePending | kPictureLoaded, false,
        false, false},
-      {kImageMenu, kFileChosen | kPictureLoaded, kFileChosen | kPictureLoaded, false, false,
-       false},
+      {kImageMenu, kFileChosen | kPictureLoaded, kFileChosen | kPictureLoaded, false, false, false},
   };
   for (const Case& c : cases) {
-    const std::string what =
-        "menu " + std::to_string(c.menu) + " flags " + std::to_string(c.flags);
+    const std::string what = "menu " + std::to_string(c.menu) + " flags " + std::to_string(c.flags);
     Bench b;
     b.Picture(900, 500);  // both bars at "1:1"
     b.Picture(20, 10, kPreviousImageFile);
@@ -431,7 +431,8 @@ TEST(MenuTitle, StepsAfterTheCommand) {
     EXPECT_EQ(b.s.view.originColumn, c.reset || c.swapped ? 0 : 30) << what;
     EXPECT_EQ(b.s.image.width, c.swapped ? 20 : 900) << what;
     EXPECT_EQ(b.s.image.previousWidth, c.swapped ? 900 : 20) << what;
-    EXPECT_EQ(b.dos.FileBytes(b.s.workFiles[kWorkImageFile]), c.swapped ? previous : current) << what;
+    EXPECT_EQ(b.dos.FileBytes(b.s.workFiles[kWorkImageFile]), c.swapped ? previous : current)
+        << what;
     EXPECT_EQ(b.s.menus.colour[kEditMenu][kUndoEntry], c.swapped ? 0 : 10) << what;
     EXPECT_EQ(b.s.menus.colour[kFileMenu][EntryOf(kFileMenu, "Open")], c.placing ? 10 : 0) << what;
     EXPECT_EQ(b.s.menus.colour[kFileMenu][EntryOf(kFileMenu, "Save")], c.placing ? 10 : 0) << what;
@@ -474,7 +475,8 @@ TEST(Quit, AsksAndEndsOnlyOnOk) {
       EXPECT_EQ(e.code, 0);
     }
     EXPECT_EQ(exited, c.exits);
-    EXPECT_EQ(b.dos.Exists(b.s.workFiles[kWorkImageFile]), !c.exits) << "work files deleted on exit";
+    EXPECT_EQ(b.dos.Exists(b.s.workFiles[kWorkImageFile]), !c.exits)
+        << "work files deleted on exit";
     if (!c.exits) {
       EXPECT_TRUE(b.Snap() == before);
     }

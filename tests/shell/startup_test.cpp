@@ -65,8 +65,8 @@ TEST(CommandLine, RefusalsPrintTheirTextAndTouchNothing) {
 
 TEST(CommandLine, LowerCaseLetterChoosesThatWorkDrive) {
   Drives d;
-  for (const char* f : {"BOX00001.TMP", "BOX00003.TMP", "BOX00004.TMP", "BOX00005.TMP",
-                        "BOX00004.BAK"})
+  for (const char* f :
+       {"BOX00001.TMP", "BOX00003.TMP", "BOX00004.TMP", "BOX00005.TMP", "BOX00004.BAK"})
     WriteFile(d.b + "/" + f, "old");
   WriteFile(d.a + "/BOX00004.TMP", "not ours");
   const LmrRun run = RunLmr({"b:"}, d.env, kQuitScript, d.c);
@@ -120,7 +120,8 @@ TEST(Exit, RemovesWorkFilesAndLeavesTheHostDirectoryAlone) {
   const std::string shot = d.root.path() + "/box.png";
   // Open the Quit box (the screen beneath it goes to a work file), cancel,
   // then quit.
-  const LmrRun run = RunLmr({"A:"}, d.env, "click 10 10\nclick 280 140\n" + std::string(kQuitScript), sub);
+  const LmrRun run =
+      RunLmr({"A:"}, d.env, "click 10 10\nclick 280 140\n" + std::string(kQuitScript), sub);
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_TRUE(Listing(d.a).empty());
   EXPECT_EQ(Listing(sub), std::set<std::string>{"KEEP.BMP"});

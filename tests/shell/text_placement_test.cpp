@@ -174,7 +174,7 @@ TEST(TextPlacementInTheMenus, APressOnTheTextDragsItAndThePlacingGoesOn) {
   b.Pictures();
   b.StartPlacing();
   const Bytes files = b.dos.FileBytes(b.s.workFiles[kWorkImageFile]);
-  b.m.mouse.clear();  // the menu's click is over
+  b.m.mouse.clear();                                    // the menu's click is over
   b.s.pointer.x = static_cast<int16_t>(101 + kFrameX);  // image column 97
   b.s.pointer.y = 201;
   b.m.Queue(0, 0, true);

@@ -57,7 +57,10 @@ class FakeMachine : public Machine {
     }
   }
 
-  void BuzzerOn() override { ++buzzerOns; buzzing = true; }
+  void BuzzerOn() override {
+    ++buzzerOns;
+    buzzing = true;
+  }
   void BuzzerOff() override { buzzing = false; }
   void Pause(uint32_t turns) override { pausedTurns += turns; }
 

@@ -21,7 +21,8 @@ class FillingDos : public MemoryDos {
     std::string upper(name);
     for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     const bool bare = upper.size() < 2 || upper[1] != ':';
-    const bool limited = limiting && (limitedPrefix.empty() ? bare : upper.rfind(limitedPrefix, 0) == 0);
+    const bool limited =
+        limiting && (limitedPrefix.empty() ? bare : upper.rfind(limitedPrefix, 0) == 0);
     if (limited && refuseCreate) return -1;
     const int handle = MemoryDos::Create(name);
     if (handle >= 0 && limited) limitedHandles.insert(handle);

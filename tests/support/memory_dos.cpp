@@ -212,7 +212,7 @@ int32_t MemoryDos::Seek(int handle, int32_t distance, SeekFrom from) {
   File* f = FileOf(handle);
   if (!f) return -1;
   uint32_t& pos = handles_[handle].position;
-  const int64_t base = from == SeekFrom::kStart ? 0
+  const int64_t base = from == SeekFrom::kStart     ? 0
                        : from == SeekFrom::kCurrent ? static_cast<int64_t>(pos)
                                                     : static_cast<int64_t>(f->bytes.size());
   const int64_t target = base + distance;

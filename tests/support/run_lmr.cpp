@@ -4,10 +4,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <gtest/gtest.h>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -97,8 +97,8 @@ void ExpectSavedSteps(const std::string& picture, const std::vector<SavedStep>& 
   // labels; the file dialog's name field at 304, 90.
   std::string script = "click 30 27\nclick 40 62\nclick 304 90\ntype PIC.ZPX\nkey 13\n";
   for (const SavedStep& step : steps)
-    script += step.script + "click 30 27\nclick 40 116\nclick 304 90\ntype " + step.name +
-              "\nkey 13\n";
+    script +=
+        step.script + "click 30 27\nclick 40 116\nclick 304 90\ntype " + step.name + "\nkey 13\n";
   script += "halt\n";
   const LmrRun run =
       RunLmr({"A:"}, {{"LMR_DRIVE_A", work}, {"LMR_DRIVE_C", pictures}}, script, pictures);

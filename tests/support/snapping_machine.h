@@ -21,7 +21,8 @@ class SnappingMachine : public FakeMachine {
   }
   Screen Snap() {
     Screen out;
-    for (int p = 0; p < kPlaneCount; ++p) out.insert(out.end(), Plane(0, p), Plane(0, p) + kPlaneSize);
+    for (int p = 0; p < kPlaneCount; ++p)
+      out.insert(out.end(), Plane(0, p), Plane(0, p) + kPlaneSize);
     return out;
   }
   std::vector<Screen> presses;

@@ -38,8 +38,8 @@ bool ReadRgbPng(const std::string& path, RgbPicture& out) {
   }
   png_init_io(png, f);
   png_read_info(png, info);
-  const bool rgb8 = png_get_color_type(png, info) == PNG_COLOR_TYPE_RGB &&
-                    png_get_bit_depth(png, info) == 8;
+  const bool rgb8 =
+      png_get_color_type(png, info) == PNG_COLOR_TYPE_RGB && png_get_bit_depth(png, info) == 8;
   out.width = static_cast<int>(png_get_image_width(png, info));
   out.height = static_cast<int>(png_get_image_height(png, info));
   out.rgb.assign(static_cast<size_t>(3) * out.width * out.height, 0);
@@ -94,7 +94,8 @@ Rgb Mean(const RgbPicture& p, int x, int y, int width, int height) {
 
 void ExpectNear(const Rgb& shown, const Rgb& expected, const std::string& where) {
   for (int k = 0; k < 3; ++k)
-    EXPECT_NEAR(shown[k], expected[k], 6) << where << ", channel " << "RGB"[k];
+    EXPECT_NEAR(shown[k], expected[k], 6) << where << ", channel "
+                                          << "RGB"[k];
 }
 
 // One landscape copy, then after Page Setup's Portrait two portrait ones,
@@ -110,9 +111,9 @@ TEST(PrintView, PicturesOfAPrintedJobResembleTheOriginal) {
                              colorPrintOk +
                              "click 30 27\nclick 40 176\nclick 387 260\nclick 450 350\n"
                              "click 30 27\nclick 40 192\nclick 438 128\nclick 394 218\nhalt\n";
-  const test::LmrRun run = test::RunLmr(
-      {"A:"}, {{"LMR_DRIVE_A", work}, {"LMR_DRIVE_C", pictures}, {"LMR_PRINTER", job}}, script,
-      pictures);
+  const test::LmrRun run =
+      test::RunLmr({"A:"}, {{"LMR_DRIVE_A", work}, {"LMR_DRIVE_C", pictures}, {"LMR_PRINTER", job}},
+                   script, pictures);
   ASSERT_EQ(run.status, 0) << run.err;
 
   ASSERT_EQ(RunViewer(job), 0);

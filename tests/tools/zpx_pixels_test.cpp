@@ -65,8 +65,8 @@ TEST(PairToRgb, EveryPairAColourMakesComesBackExactly) {
 // Where the partner's difference can be kept too, it is: a BMP's group of
 // two pixels of one colour comes out as that colour's pair exactly.
 TEST(PairToRgb, AGroupOfOneColourKeepsBothDifferences) {
-  constexpr Rgb kColours[] = {{0, 0, 0},     {255, 255, 255}, {255, 0, 0}, {0, 255, 0},
-                              {0, 0, 255},   {191, 191, 0},   {12, 200, 77}, {128, 64, 250}};
+  constexpr Rgb kColours[] = {{0, 0, 0},   {255, 255, 255}, {255, 0, 0},   {0, 255, 0},
+                              {0, 0, 255}, {191, 191, 0},   {12, 200, 77}, {128, 64, 250}};
   for (const Rgb& c : kColours) {
     const YcColour yc = EncodeRgb(c.r, c.g, c.b);
     for (const bool odd : {false, true}) {
@@ -134,8 +134,8 @@ TEST(DecodePicture, GroupsShareTheirDifferencesAndRoundTrip) {
   RgbPicture rgb;
   rgb.width = 5;
   rgb.height = 2;
-  rgb.pixels = {255, 0, 0,   0, 0, 255,   10, 200, 30,   200, 200, 200, 90, 40, 160,
-                0, 0, 0,     255, 255, 255, 250, 128, 0, 0, 128, 250,   60, 60, 60};
+  rgb.pixels = {255, 0, 0, 0,   0,   255, 10,  200, 30, 200, 200, 200, 90, 40, 160,
+                0,   0, 0, 255, 255, 255, 250, 128, 0,  0,   128, 250, 60, 60, 60};
   const PairPicture pairs = EncodePicture(rgb);
   ASSERT_EQ(pairs.pairs.size(), 20u);
   const RgbPicture back = DecodePicture(pairs);
@@ -163,11 +163,10 @@ TEST(FitWidth, AnAreaAverageToTheWidthKeepingTheShape) {
     int outWidth, outHeight;
   };
   constexpr Case cases[] = {
-      {1600, 40, 999, 999, 25},   // 24.975 rows round to 25
-      {1000, 1, 999, 999, 1},
-      {4000, 3000, 999, 999, 749},  // 749.25
-      {999, 10, 999, 999, 10},    // not wider: as it is
-      {3000, 1, 999, 999, 1},     // never less than one row
+      {1600, 40, 999, 999, 25},                               // 24.975 rows round to 25
+      {1000, 1, 999, 999, 1},   {4000, 3000, 999, 999, 749},  // 749.25
+      {999, 10, 999, 999, 10},                                // not wider: as it is
+      {3000, 1, 999, 999, 1},                                 // never less than one row
   };
   for (const Case& c : cases) {
     RgbPicture picture;
@@ -188,8 +187,8 @@ TEST(FitWidth, AnAreaAverageToTheWidthKeepingTheShape) {
     for (int x = 0; x < 2000; ++x) {
       uint8_t* p = &blocks.pixels[3 * (2000 * y + x)];
       p[0] = static_cast<uint8_t>((x + y) % 2 ? 200 : 100);  // mean 150
-      p[1] = static_cast<uint8_t>(y == 0 ? 0 : 255);          // mean 127.5, rounds to 128
-      p[2] = static_cast<uint8_t>(x % 2 ? 9 : 0);             // mean 4.5, rounds to 5
+      p[1] = static_cast<uint8_t>(y == 0 ? 0 : 255);         // mean 127.5, rounds to 128
+      p[2] = static_cast<uint8_t>(x % 2 ? 9 : 0);            // mean 4.5, rounds to 5
     }
   const RgbPicture half = FitWidth(blocks, 1000);
   ASSERT_EQ(half.width, 1000);

@@ -3,8 +3,8 @@
 // file, and export then import of the samples.
 #include <gtest/gtest.h>
 #include <png.h>
-#include <tiffio.h>
 #include <sys/wait.h>
+#include <tiffio.h>
 
 #include <algorithm>
 #include <array>
@@ -99,8 +99,8 @@ void WritePngFile(const std::string& path, const PngPicture& source) {
   if (!source.palette.empty())
     png_set_PLTE(png, info, source.palette.data(), static_cast<int>(source.palette.size()));
   if (!source.transparency.empty())
-    png_set_tRNS(png, info, source.transparency.data(), static_cast<int>(source.transparency.size()),
-                 nullptr);
+    png_set_tRNS(png, info, source.transparency.data(),
+                 static_cast<int>(source.transparency.size()), nullptr);
   png_write_info(png, info);
   const size_t rowBytes = png_get_rowbytes(png, info);
   std::vector<png_bytep> rows(source.height);
@@ -152,33 +152,70 @@ TEST(ZpxImport, EveryKindOfPngAlphaOverWhite) {
   };
   const Case cases[] = {
       {"RGBA, half and no transparency",
-       {2, 2, PNG_COLOR_TYPE_RGB_ALPHA, 8, false,
-        {255, 0, 0, 255,  0, 0, 255, 128,  10, 20, 30, 0,  200, 100, 50, 255}, {}, {}},
-       {255, 0, 0,  127, 127, 255,  255, 255, 255,  200, 100, 50}},
+       {2,
+        2,
+        PNG_COLOR_TYPE_RGB_ALPHA,
+        8,
+        false,
+        {255, 0, 0, 255, 0, 0, 255, 128, 10, 20, 30, 0, 200, 100, 50, 255},
+        {},
+        {}},
+       {255, 0, 0, 127, 127, 255, 255, 255, 255, 200, 100, 50}},
       {"palette with a transparent entry",
-       {3, 1, PNG_COLOR_TYPE_PALETTE, 8, false, {2, 0, 1},
-        {{0, 128, 255}, {90, 60, 30}, {1, 2, 3}}, {255, 255, 0}},
-       {255, 255, 255,  0, 128, 255,  90, 60, 30}},
+       {3,
+        1,
+        PNG_COLOR_TYPE_PALETTE,
+        8,
+        false,
+        {2, 0, 1},
+        {{0, 128, 255}, {90, 60, 30}, {1, 2, 3}},
+        {255, 255, 0}},
+       {255, 255, 255, 0, 128, 255, 90, 60, 30}},
       {"palette of 2 bits",
-       {4, 1, PNG_COLOR_TYPE_PALETTE, 2, false, {0b00011011},
-        {{1, 1, 1}, {2, 2, 2}, {250, 0, 0}, {0, 250, 0}}, {}},
-       {1, 1, 1,  2, 2, 2,  250, 0, 0,  0, 250, 0}},
+       {4,
+        1,
+        PNG_COLOR_TYPE_PALETTE,
+        2,
+        false,
+        {0b00011011},
+        {{1, 1, 1}, {2, 2, 2}, {250, 0, 0}, {0, 250, 0}},
+        {}},
+       {1, 1, 1, 2, 2, 2, 250, 0, 0, 0, 250, 0}},
       {"grey of 1 bit",
        {3, 1, PNG_COLOR_TYPE_GRAY, 1, false, {0b10100000}, {}, {}},
-       {255, 255, 255,  0, 0, 0,  255, 255, 255}},
+       {255, 255, 255, 0, 0, 0, 255, 255, 255}},
       {"grey and alpha, 16 bits",
-       {2, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 16, false, {0x80, 0x00, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x00}, {}, {}},
-       {128, 128, 128,  255, 255, 255}},
+       {2,
+        1,
+        PNG_COLOR_TYPE_GRAY_ALPHA,
+        16,
+        false,
+        {0x80, 0x00, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x00},
+        {},
+        {}},
+       {128, 128, 128, 255, 255, 255}},
       {"R, G, B of 16 bits",
-       {2, 1, PNG_COLOR_TYPE_RGB, 16, false,
-        {0xFF, 0xFF, 0x00, 0x00, 0x12, 0x34,  0x80, 0x7F, 0x40, 0x00, 0x01, 0x00}, {}, {}},
-       {255, 0, 18,  128, 64, 1}},
+       {2,
+        1,
+        PNG_COLOR_TYPE_RGB,
+        16,
+        false,
+        {0xFF, 0xFF, 0x00, 0x00, 0x12, 0x34, 0x80, 0x7F, 0x40, 0x00, 0x01, 0x00},
+        {},
+        {}},
+       {255, 0, 18, 128, 64, 1}},
       {"interlaced",
-       {3, 3, PNG_COLOR_TYPE_RGB, 8, true,
-        {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24,
-         25, 26, 27}, {}, {}},
-       {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24,
-        25, 26, 27}},
+       {3,
+        3,
+        PNG_COLOR_TYPE_RGB,
+        8,
+        true,
+        {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14,
+         15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27},
+        {},
+        {}},
+       {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14,
+        15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -199,7 +236,8 @@ TEST(ZpxImport, APicture1600WideIsRefusedUnlessFitted) {
   for (int y = 0; y < 40; ++y)
     for (int x = 0; x < 1600; ++x) {
       const bool left = x < 800;
-      source.samples.insert(source.samples.end(), {uint8_t(left ? 250 : 0), 40, uint8_t(left ? 0 : 220)});
+      source.samples.insert(source.samples.end(),
+                            {uint8_t(left ? 250 : 0), 40, uint8_t(left ? 0 : 220)});
     }
   const std::string in = dir.path() + "/phone.png", out = dir.path() + "/PHONE.ZPX";
   WritePngFile(in, source);
@@ -380,8 +418,10 @@ TEST(ZpxImportWide, AWideJpegIsDecodedAndFitted) {
     int x, y;
     Rgb colour;
   };
-  constexpr Quadrant quadrants[] = {{200, 10, {230, 40, 20}}, {800, 10, {20, 60, 210}},
-                                    {200, 55, {30, 200, 60}}, {800, 55, {240, 220, 40}}};
+  constexpr Quadrant quadrants[] = {{200, 10, {230, 40, 20}},
+                                    {800, 10, {20, 60, 210}},
+                                    {200, 55, {30, 200, 60}},
+                                    {800, 55, {240, 220, 40}}};
   for (const Quadrant& q : quadrants)
     for (const int x : {q.x, q.x + 1}) {
       const YcColour want = EncodeRgb(q.colour.r, q.colour.g, q.colour.b);
@@ -509,8 +549,14 @@ int PairsApart(const Bytes& a, const Bytes& b) {
 // An EXIF block saying "turn a quarter right" (orientation 6), put in
 // after the JPEG's start marker.
 std::string TurnedRight(const std::string& jpeg) {
-  const std::string exif("\xFF\xE1\x00\x22" "Exif\0\0" "MM\0*\0\0\0\x08" "\0\x01"
-                         "\x01\x12\0\x03\0\0\0\x01\0\x06\0\0" "\0\0\0\0", 36);
+  const std::string exif(
+      "\xFF\xE1\x00\x22"
+      "Exif\0\0"
+      "MM\0*\0\0\0\x08"
+      "\0\x01"
+      "\x01\x12\0\x03\0\0\0\x01\0\x06\0\0"
+      "\0\0\0\0",
+      36);
   return jpeg.substr(0, 2) + exif + jpeg.substr(2);
 }
 
@@ -521,8 +567,8 @@ TEST(ZpxImportKinds, EveryKindComesInAsLibvipsDecodesIt) {
   TempDir dir;
   const std::string src = dir.path() + "/src";
   ASSERT_TRUE(Shell("convert -seed 7 -size 96x64 plasma: " + src + ".png")) << "needs ImageMagick";
-  ASSERT_TRUE(Shell("convert " + src + ".png -depth 8 " + src + ".ppm && convert " + src + ".png " + src +
-                  ".tif"));
+  ASSERT_TRUE(Shell("convert " + src + ".png -depth 8 " + src + ".ppm && convert " + src + ".png " +
+                    src + ".tif"));
   struct Case {
     const char* name;
     const char* tool;
@@ -531,11 +577,13 @@ TEST(ZpxImportKinds, EveryKindComesInAsLibvipsDecodesIt) {
   };
   const std::string s = src;
   const Case cases[] = {
-      {"PNG, 16 bits with alpha", "convert",
+      {"PNG, 16 bits with alpha",
+       "convert",
        "convert " + s + ".png -depth 16 -alpha set -channel A -evaluate set 60% +channel OUT",
        {"flatten --background 65535"}},
       {"WebP, lossless", "cwebp", "cwebp -quiet -lossless " + s + ".png -o OUT", {}},
-      {"WebP, lossy with alpha", "convert",
+      {"WebP, lossy with alpha",
+       "convert",
        "convert " + s + ".png -alpha set -channel A -evaluate set 40% +channel WEBP:OUT",
        {"flatten --background 255"}},
       {"HEIC", "heif-enc", "heif-enc -q 90 " + s + ".png -o OUT.heic && mv OUT.heic OUT", {}},
@@ -544,13 +592,21 @@ TEST(ZpxImportKinds, EveryKindComesInAsLibvipsDecodesIt) {
       {"TIFF, LZW", "tiffcp", "tiffcp -c lzw " + s + ".tif OUT", {}},
       {"TIFF, deflate", "tiffcp", "tiffcp -c zip " + s + ".tif OUT", {}},
       {"TIFF, 16 bits", "convert", "convert " + s + ".png -depth 16 TIFF:OUT", {}},
-      {"JPEG, CMYK", "convert", "convert " + s + ".png -colorspace CMYK JPEG:OUT",
+      {"JPEG, CMYK",
+       "convert",
+       "convert " + s + ".png -colorspace CMYK JPEG:OUT",
        {"icc_transform srgb --input-profile cmyk"}},
       {"JPEG, arithmetic", "cjpeg", "cjpeg -arithmetic " + s + ".ppm > OUT", {}},
-      {"JPEG, a Display P3 profile", "vips", "vips icc_transform " + s + ".png OUT.jpg p3 && mv OUT.jpg OUT",
+      {"JPEG, a Display P3 profile",
+       "vips",
+       "vips icc_transform " + s + ".png OUT.jpg p3 && mv OUT.jpg OUT",
        {"icc_transform srgb --embedded"}},
-      {"BMP, 8 bits RLE", "convert", "convert " + s + ".png -colors 100 -compress RLE BMP3:OUT", {}},
-      {"BMP, 32 bits with alpha", "convert",
+      {"BMP, 8 bits RLE",
+       "convert",
+       "convert " + s + ".png -colors 100 -compress RLE BMP3:OUT",
+       {}},
+      {"BMP, 32 bits with alpha",
+       "convert",
        "convert " + s + ".png -alpha set -channel A -evaluate set 50% +channel BMP:OUT",
        {"flatten --background 255"}},
       {"BMP, 1 bit", "convert", "convert " + s + ".png -monochrome BMP3:OUT", {}},
@@ -626,14 +682,17 @@ TEST(ZpxImport, WhatTheReadersRefuseComesThroughLibvips) {
 // read, the decoder's for a kind this system does not take.
 TEST(ZpxImport, ARefusalNamesTheKindAndTheReason) {
   TempDir dir;
-  WriteFile(dir.path() + "/fake.heic", std::string("\0\0\0\x18" "ftypheic\0\0\0\0mif1heic", 24) +
+  WriteFile(dir.path() + "/fake.heic", std::string("\0\0\0\x18"
+                                                   "ftypheic\0\0\0\0mif1heic",
+                                                   24) +
                                            std::string(40, 'x'));
   struct Case {
     std::string in;
     std::string says;
   };
   const Case cases[] = {
-      {dir.path() + "/nonexist.png", "cannot read " + dir.path() + "/nonexist.png: No such file or directory"},
+      {dir.path() + "/nonexist.png",
+       "cannot read " + dir.path() + "/nonexist.png: No such file or directory"},
       {dir.path(), "Is a directory"},
       {dir.path() + "/fake.heic", "HEIC: this system's decoder cannot read it"},
   };
@@ -709,12 +768,14 @@ TEST(ZpxRoundTrip, ExportThenImportGivesThePairsBack) {
     double unchanged;  // at least this share of the bytes
     int off;           // and none further off than this
   };
+  // clang-format off
   constexpr Case cases[] = {
       {"TESTCARD.BMP", 1.0, 0},  {"TESTCARD.TIF", 1.0, 0}, {"TESTCARD.ZPX", 1.0, 0},
       {"TESTCARD.JPG", 0.985, 22},
       {"SCENE.BMP", 1.0, 0},     {"SCENE.TIF", 1.0, 0},    {"SCENE.ZPX", 1.0, 0},
       {"SCENE.JPG", 0.998, 2},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.sample);
     TempDir dir;

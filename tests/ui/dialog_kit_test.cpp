@@ -68,7 +68,8 @@ void Paint(test::FakeMachine& m) {
 
 Screen Snap(test::FakeMachine& m) {
   Screen s;
-  for (int p = 0; p < kPlaneCount; ++p) s.insert(s.end(), m.Plane(0, p), m.Plane(0, p) + kPlaneSize);
+  for (int p = 0; p < kPlaneCount; ++p)
+    s.insert(s.end(), m.Plane(0, p), m.Plane(0, p) + kPlaneSize);
   return s;
 }
 
@@ -161,7 +162,9 @@ TEST_F(DialogKitTest, TitleBarMovesTheDialogAndDrawsItAnewThere) {
       if (x >= 134 && x < 134 + kWidth && y >= 80 && y < 80 + kHeight) continue;
       const int i = y * 80 + x / 8;
       for (int plane = 0; plane < kPlaneCount; ++plane)
-        ASSERT_EQ((moved[plane * kPlaneSize + i] ^ background[plane * kPlaneSize + i]) >> (7 - x % 8) & 1, 0)
+        ASSERT_EQ(
+            (moved[plane * kPlaneSize + i] ^ background[plane * kPlaneSize + i]) >> (7 - x % 8) & 1,
+            0)
             << "outside the dialog at " << x << ", " << y;
     }
   CloseDialog(s);

@@ -43,7 +43,8 @@ void Paint(test::FakeMachine& m, int seed = 0) {
 
 Screen Snap(test::FakeMachine& m) {
   Screen s;
-  for (int p = 0; p < kPlaneCount; ++p) s.insert(s.end(), m.Plane(0, p), m.Plane(0, p) + kPlaneSize);
+  for (int p = 0; p < kPlaneCount; ++p)
+    s.insert(s.end(), m.Plane(0, p), m.Plane(0, p) + kPlaneSize);
   return s;
 }
 
@@ -71,9 +72,7 @@ class DialogTest : public ::testing::Test {
   }
   std::vector<uint8_t> SavedBytes(WorkFile file) { return dos.FileBytes(s.workFiles[file]); }
   // Motion in reads of at most 127 per axis with the button held.
-  void QueueDrag(int dx, int dy) {
-    m.QueueMotion(dx, dy, true);
-  }
+  void QueueDrag(int dx, int dy) { m.QueueMotion(dx, dy, true); }
   // One click where nothing is, the way a message box is closed.
   void QueueClick() {
     m.Queue(0, 0, false, 2);
@@ -100,16 +99,17 @@ TEST_F(DialogTest, SaveWritesTheTabledLayoutAndRestoreGivesBackEveryPlaneExactly
     int x, y, width, height;
   };
   constexpr Case cases[] = {
-      {{4, 0, 631, 400}, 13, 21, 37, 15},        // starts inside a byte
-      {{104, 60, 260, 105}, 45, 70, 230, 120},   // a message box over a dialog
-      {{96, 8, 64, 10}, 0, 0, 64, 10},           // on byte boundaries
-      {{104, 60, 260, 105}, 3, 0, 1, 1},         // one pixel mid-byte
-      {{4, 0, 631, 400}, 625, 390, 6, 10},       // the bottom-right corner
-      {{4, 0, 631, 400}, 0, 0, 631, 400},        // the whole main window
+      {{4, 0, 631, 400}, 13, 21, 37, 15},       // starts inside a byte
+      {{104, 60, 260, 105}, 45, 70, 230, 120},  // a message box over a dialog
+      {{96, 8, 64, 10}, 0, 0, 64, 10},          // on byte boundaries
+      {{104, 60, 260, 105}, 3, 0, 1, 1},        // one pixel mid-byte
+      {{4, 0, 631, 400}, 625, 390, 6, 10},      // the bottom-right corner
+      {{4, 0, 631, 400}, 0, 0, 631, 400},       // the whole main window
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "area " << c.x << ", " << c.y << " " << c.width << " x "
-                                    << c.height << " in frame at " << c.frame.x << ", " << c.frame.y);
+    SCOPED_TRACE(testing::Message()
+                 << "area " << c.x << ", " << c.y << " " << c.width << " x " << c.height
+                 << " in frame at " << c.frame.x << ", " << c.frame.y);
     Paint(m);
     const Screen before = Snap(m);
     s.dialogFrame = c.frame;
@@ -135,7 +135,8 @@ TEST_F(DialogTest, SaveWritesTheTabledLayoutAndRestoreGivesBackEveryPlaneExactly
     UseMainFrame(s);  // the restore goes back where the bytes came from
     RestoreScreen(s, kScreenSaveFile);
     EXPECT_EQ(Snap(m), before);
-    EXPECT_TRUE(dos.Exists(s.workFiles[kScreenSaveFile])) << "the save file stays after the restore";
+    EXPECT_TRUE(dos.Exists(s.workFiles[kScreenSaveFile]))
+        << "the save file stays after the restore";
     EXPECT_EQ(dos.OpenHandles(), 0);
   }
 }
@@ -144,7 +145,8 @@ TEST_F(DialogTest, EachSaveCreatesTheFileAnew) {
   SaveScreen(s, 0, 0, 300, 200, kMessageSaveFile);
   SaveScreen(s, 10, 10, 16, 2, kMessageSaveFile);
   EXPECT_EQ(SavedBytes(kMessageSaveFile).size(), 6u + 4u * 2 * 4);
-  EXPECT_TRUE(SavedBytes(kScreenSaveFile).empty()) << "a message box save leaves the dialog's file alone";
+  EXPECT_TRUE(SavedBytes(kScreenSaveFile).empty())
+      << "a message box save leaves the dialog's file alone";
 }
 
 TEST_F(DialogTest, DamagedSaveFileRestoresNothing) {
@@ -207,7 +209,8 @@ TEST_F(DialogTest, DashedOutlineInvertsRunsOfFourOnTheIntensityPlaneOnly) {
   for (int y = 58; y < 80; ++y) {
     for (int x = 100; x < 130; ++x) {
       const int offset = y * 80 + x / 8, bit = 7 - x % 8;
-      const bool flipped = ((after[3 * kPlaneSize + offset] ^ before[3 * kPlaneSize + offset]) >> bit) & 1;
+      const bool flipped =
+          ((after[3 * kPlaneSize + offset] ^ before[3 * kPlaneSize + offset]) >> bit) & 1;
       const int row = y - 67, column = x - 109;
       const bool inside = row >= 0 && row < 9 && column >= 0 && column < 12;
       EXPECT_EQ(flipped, inside && kExpected[row][column] == 'X') << "pixel " << x << ", " << y;
@@ -288,7 +291,8 @@ TEST_F(DialogTest, MovedDialogStopsAtTheScreenLimits) {
     EXPECT_EQ(flipped(c.x, c.y), 1);
     EXPECT_EQ(flipped(c.x, c.y + 104), 1);
     EXPECT_EQ(flipped(c.x + 1, c.y), 0);
-    for (int i = 0; i < 3 * kPlaneSize; ++i) ASSERT_EQ(atRelease[i], dialog[i]) << "B, R or G byte " << i;
+    for (int i = 0; i < 3 * kPlaneSize; ++i)
+      ASSERT_EQ(atRelease[i], dialog[i]) << "B, R or G byte " << i;
   }
 }
 
@@ -298,11 +302,11 @@ TEST_F(DialogTest, WindowChromeIsDrawnInItsOrder) {
   };
   // A 260 x 105 window; later steps cover earlier ones where they meet.
   constexpr Case cases[] = {
-      {0, 0, 0},    {1, 1, 12},   {2, 2, 12},    {3, 3, 0},     {100, 50, 14},  {259, 50, 0},
-      {258, 50, 12}, {257, 50, 12}, {256, 50, 0},  {50, 104, 0},  {50, 103, 12},  {5, 5, 10},
-      {6, 10, 0},   {7, 11, 14},  {16, 11, 0},   {10, 13, 8},   {17, 12, 8},    {20, 5, 0},
-      {20, 1, 0},   {100, 20, 0}, {30, 10, 15},  {200, 19, 15}, {230, 4, 12},   {222, 10, 0},
-      {239, 10, 0}, {240, 4, 12}, {223, 10, 10}, {237, 10, 6},
+      {0, 0, 0},     {1, 1, 12},    {2, 2, 12},    {3, 3, 0},     {100, 50, 14}, {259, 50, 0},
+      {258, 50, 12}, {257, 50, 12}, {256, 50, 0},  {50, 104, 0},  {50, 103, 12}, {5, 5, 10},
+      {6, 10, 0},    {7, 11, 14},   {16, 11, 0},   {10, 13, 8},   {17, 12, 8},   {20, 5, 0},
+      {20, 1, 0},    {100, 20, 0},  {30, 10, 15},  {200, 19, 15}, {230, 4, 12},  {222, 10, 0},
+      {239, 10, 0},  {240, 4, 12},  {223, 10, 10}, {237, 10, 6},
   };
   OpenDialogFrame(s, 104, 60, 260, 105);
   DrawWindowChrome(s, 260, 105);
@@ -411,7 +415,8 @@ TEST_F(DialogTest, MessageBoxOnAFullWorkDriveStillGivesBackEveryPixel) {
     EXPECT_TRUE(boxShown);
     EXPECT_EQ(Snap(m), before) << "every pixel beneath the box is back";
     const bool whole = c.room >= kBoxSaveBytes;
-    EXPECT_EQ(dos.Exists(s.workFiles[kMessageSaveFile]), whole) << "a save that failed leaves no file";
+    EXPECT_EQ(dos.Exists(s.workFiles[kMessageSaveFile]), whole)
+        << "a save that failed leaves no file";
     if (whole) {
       EXPECT_EQ(SavedBytes(kMessageSaveFile).size(), size_t{kBoxSaveBytes});
     }

@@ -16,8 +16,8 @@ namespace {
 
 using test::FakeMachine;
 
-using test::PlaneModel;
 using test::ExpectScreen;
+using test::PlaneModel;
 
 // A background where neighbouring pixels differ in every plane often.
 int Pattern(int x, int y) { return (x * 7 + y * 3) % 16; }
@@ -85,7 +85,8 @@ TEST_F(PlaneDraw, FillChangesExactlyTheRectangle) {
     UseFrame(c.frameX, c.frameY);
     PlaneModel expected = PlaneModel::Of(m);
     for (int y = 0; y < c.height; ++y)
-      for (int x = 0; x < c.width; ++x) expected.Set(c.frameX + c.x + x, c.frameY + c.y + y, c.colour);
+      for (int x = 0; x < c.width; ++x)
+        expected.Set(c.frameX + c.x + x, c.frameY + c.y + y, c.colour);
     Fill(s, c.x, c.y, c.width, c.height, c.colour);
     ExpectScreen(m, expected);
   }
@@ -271,7 +272,8 @@ TEST_F(PlaneDraw, IconSetsItsOnesToColourZeroOnly) {
     PlaneModel expected = PlaneModel::Of(m);
     for (int row = 0; row < 8; ++row)
       for (int col = 0; col < 8; ++col)
-        if ((*c.icon)[row] & (0x80 >> col)) expected.Set(c.frameX + c.x + col, c.frameY + c.y + row, 0);
+        if ((*c.icon)[row] & (0x80 >> col))
+          expected.Set(c.frameX + c.x + col, c.frameY + c.y + row, 0);
     DrawIcon(s, c.x, c.y, *c.icon);
     ExpectScreen(m, expected);
   }
@@ -302,7 +304,8 @@ TEST_F(PlaneDraw, DrawsOnTheDrawnPageOnly) {
   for (int x = 0; x < 10; ++x) expected.Set(kOddX + x, kOddY + 10, 6, 1);
   for (int y = 0; y < 10; ++y) expected.Set(kOddX + 20, kOddY + y, 7, 1);
   for (int y = 0; y < 12; ++y)
-    for (int x = 0; x < 20; ++x) expected.Set(kOddX + 30 + x, kOddY + y, m.Pixel(kOddX + 30 + x, kOddY + y, 1), 1);
+    for (int x = 0; x < 20; ++x)
+      expected.Set(kOddX + 30 + x, kOddY + y, m.Pixel(kOddX + 30 + x, kOddY + y, 1), 1);
   for (int row = 0; row < 8; ++row)
     for (int col = 0; col < 8; ++col)
       if (kUpArrowIcon[row] & (0x80 >> col)) expected.Set(kOddX + 60 + col, kOddY + row, 0, 1);
@@ -318,8 +321,8 @@ TEST_F(PlaneDraw, LoadPaletteSetsAllSixteenEntries) {
   LoadPalette(s, palette);
   for (int k = 0; k < 16; ++k) {
     SCOPED_TRACE(k);
-    EXPECT_EQ(m.palette[k][0], k);             // red
-    EXPECT_EQ(m.palette[k][1], 15 - k);        // green
+    EXPECT_EQ(m.palette[k][0], k);                 // red
+    EXPECT_EQ(m.palette[k][1], 15 - k);            // green
     EXPECT_EQ(m.palette[k][2], (k * 7 + 3) % 16);  // blue
   }
 }

@@ -66,8 +66,8 @@ int ColourIn(const Screen& screen, int x, int y) {
 
 // The arrow as it is meant to look: # colour 0, o colour 15, . untouched.
 constexpr const char* kArrow[14] = {
-    "##",        "#o#",    "#oo#",     "#ooo#",    "#oooo#",   "#ooooo#",  "#oooooo#",
-    "#oooo####", "#oo#o#", "#o##oo#",  "##..#o#",  "....#oo#", ".....#o#", ".....###",
+    "##",        "#o#",    "#oo#",    "#ooo#",   "#oooo#",   "#ooooo#",  "#oooooo#",
+    "#oooo####", "#oo#o#", "#o##oo#", "##..#o#", "....#oo#", ".....#o#", ".....###",
 };
 
 char ArrowAt(int column, int row) {
@@ -267,7 +267,8 @@ TEST_F(InputTest, MovingPointerIsRedrawnWhereItGoes) {
     EXPECT_EQ(m.Pixel(230, 120), 0);
     EXPECT_EQ(m.Pixel(231, 121), 15);
     for (int y = 100; y < 114; ++y)
-      for (int x = 200; x < 216; ++x) ASSERT_EQ(m.Pixel(x, y), ColourIn(before, x, y)) << x << ", " << y;
+      for (int x = 200; x < 216; ++x)
+        ASSERT_EQ(m.Pixel(x, y), ColourIn(before, x, y)) << x << ", " << y;
   };
   const Point p = WaitForClick(s);
   EXPECT_EQ(read, 6);
@@ -320,8 +321,8 @@ TEST_F(InputTest, SaverStartsBetweenDelayAndDelayPlusOneMinutesOfRest) {
     int moveRead;  // loop read that moves the pointer, 0 for none
   };
   constexpr Case cases[] = {
-      {23 * 3600 + 58 * 60, 0},      {23 * 3600 + 58 * 60 + 57, 0}, {23 * 3600 + 59 * 60 + 59, 0},
-      {12 * 3600 + 30, 0},           {23 * 3600 + 58 * 60, 200},    {23 * 3600 + 57 * 60 + 10, 290},
+      {23 * 3600 + 58 * 60, 0}, {23 * 3600 + 58 * 60 + 57, 0}, {23 * 3600 + 59 * 60 + 59, 0},
+      {12 * 3600 + 30, 0},      {23 * 3600 + 58 * 60, 200},    {23 * 3600 + 57 * 60 + 10, 290},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "start " << c.start << " move at " << c.moveRead);

@@ -14,7 +14,7 @@ void CountCall(State&) { ++g_handlerCalls; }
 // A piece of the main window's list: the close box, two menu titles, and
 // scroll up ahead of the picture area it overlaps.
 constexpr HitRect kEntries[] = {
-    {3, 3, 20, 20, CountCall},     {10, 20, 42, 35, CountCall},   {66, 20, 98, 35, CountCall},
+    {3, 3, 20, 20, CountCall},     {10, 20, 42, 35, CountCall},  {66, 20, 98, 35, CountCall},
     {612, 36, 628, 52, CountCall}, {4, 36, 612, 380, CountCall},
 };
 constexpr HitList kList = MakeHitList(kEntries);
@@ -46,9 +46,9 @@ TEST_F(ModalTest, FirstEntryContainingTheClickWinsAndRightAndBottomEdgesAreOutsi
     uint8_t index;
   };
   constexpr Case cases[] = {
-      {3, 3, 0},     {19, 19, 0},   {20, 20, 1},  {10, 20, 1},   {41, 34, 1},
-      {42, 25, kNoHit}, {10, 35, kNoHit}, {9, 25, kNoHit}, {97, 34, 2}, {98, 34, kNoHit},
-      {4, 36, 4},    {612, 36, 3},  {611, 379, 4}, {612, 380, kNoHit}, {0, 0, kNoHit},
+      {3, 3, 0},        {19, 19, 0},      {20, 20, 1},     {10, 20, 1},        {41, 34, 1},
+      {42, 25, kNoHit}, {10, 35, kNoHit}, {9, 25, kNoHit}, {97, 34, 2},        {98, 34, kNoHit},
+      {4, 36, 4},       {612, 36, 3},     {611, 379, 4},   {612, 380, kNoHit}, {0, 0, kNoHit},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "click at " << c.x << ", " << c.y);

@@ -20,7 +20,7 @@ TEST(NumberText, RightAlignsWithSpacesAndAlwaysShowsTheUnits) {
     const char* text;
   };
   constexpr Case cases[] = {
-      {0, "   0"},   {7, "   7"},   {140, " 140"},  {640, " 640"},
+      {0, "   0"},    {7, "   7"},    {140, " 140"},  {640, " 640"},
       {1000, "1000"}, {1005, "1005"}, {9999, "9999"}, {10, "  10"},
   };
   for (const Case& c : cases) {
@@ -94,7 +94,9 @@ TEST_F(NumericEntryTest, GivesTheTypedDigitsAndShowsThemAsTyped) {
       {"5\b\r", 0, "0"},
       {"12\b\b3\r", 3, "3"},
       {"\b\b7\r", 7, "7"},
-      {"\x1b" "42\x1b\r", 42, "42"},
+      {"\x1b"
+       "42\x1b\r",
+       42, "42"},
       {"4a-2 \r", 42, "42"},
   };
   for (const Case& c : cases) {

@@ -77,7 +77,8 @@ std::string DrawnNumber(test::FakeMachine& m) {
 
 Screen Snap(test::FakeMachine& m) {
   Screen s;
-  for (int p = 0; p < kPlaneCount; ++p) s.insert(s.end(), m.Plane(0, p), m.Plane(0, p) + kPlaneSize);
+  for (int p = 0; p < kPlaneCount; ++p)
+    s.insert(s.end(), m.Plane(0, p), m.Plane(0, p) + kPlaneSize);
   return s;
 }
 
@@ -116,7 +117,8 @@ TEST_F(SliderTest, NumberIsThreeCharactersRightAlignedWithSpaces) {
     int value;
     const char* text;
   };
-  constexpr Case cases[] = {{0, "  0"}, {5, "  5"}, {42, " 42"}, {255, "255"}, {100, "100"}, {10, " 10"}};
+  constexpr Case cases[] = {{0, "  0"},   {5, "  5"},   {42, " 42"},
+                            {255, "255"}, {100, "100"}, {10, " 10"}};
   for (const Case& c : cases) {
     char text[4];
     SliderText(c.value, text);
@@ -144,7 +146,8 @@ TEST_F(SliderTest, DrawnSliderHasItsTabledParts) {
   };
   // clang-format on
   for (const Case& c : cases)
-    EXPECT_EQ(m.Pixel(kFrameX + c.x, kFrameY + c.y), c.colour) << "slider pixel " << c.x - kX << ", " << c.y - kY;
+    EXPECT_EQ(m.Pixel(kFrameX + c.x, kFrameY + c.y), c.colour)
+        << "slider pixel " << c.x - kX << ", " << c.y - kY;
   EXPECT_EQ(g_log.calls, 0);
 }
 
@@ -164,8 +167,8 @@ TEST_F(SliderTest, StepsMoveByOneAndStopAtTheEnds) {
     int calls;
   };
   constexpr Case cases[] = {
-      {0, false, 0, 0}, {255, true, 255, 0}, {128, false, 127, 1},
-      {128, true, 129, 1}, {1, false, 0, 1},   {254, true, 255, 1},
+      {0, false, 0, 0},    {255, true, 255, 0}, {128, false, 127, 1},
+      {128, true, 129, 1}, {1, false, 0, 1},    {254, true, 255, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.start << (c.up ? " up" : " down"));
@@ -191,9 +194,9 @@ TEST_F(SliderTest, DragSetsFourPerPixelFromThePressLimitedToTheRange) {
     int value;
   };
   const Case cases[] = {
-      {{10}, 168}, {{40}, 255}, {{-40}, 0}, {{3, 7}, 168},
-      {{10, -5}, 148},   // from the press, not from the last value
-      {{40, -30}, 168},  // the limit is not where the drag goes on from
+      {{10}, 168},      {{40}, 255},     {{-40}, 0},
+      {{3, 7}, 168},    {{10, -5}, 148},  // from the press, not from the last value
+      {{40, -30}, 168},                   // the limit is not where the drag goes on from
       {{-1}, 124},
   };
   for (const Case& c : cases) {

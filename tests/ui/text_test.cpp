@@ -71,7 +71,11 @@ constexpr StringCase kStrings[] = {
     {"symbols in an odd frame", kOddX, kOddY, 0, 0, "{|}\x7F", 0},
     {"every plane cleared", kOddX, kOddY, 11, 100, "Quit", 0},
     {"every plane set", kOddX, kOddY, 11, 120, "Open...", 15},
-    {"uncovered codes keep their cell", kMainX, kMainY, 9, 60, "A\x01" "B\x80" "C", 6},
+    {"uncovered codes keep their cell", kMainX, kMainY, 9, 60,
+     "A\x01"
+     "B\x80"
+     "C",
+     6},
     {"empty", kMainX, kMainY, 9, 80, "", 6},
 };
 
@@ -115,7 +119,7 @@ TEST_F(FontText, ZeroThenFourteenRemovesTextOnlyFromFourteen) {
   Paint([](int x, int) { return x < kSplit ? 14 : 10; });
   PlaneModel expected = PlaneModel::Of(m);
   const char* text = "Lumora 16 Color";
-  DrawString(s, 150, 30, text, 0);  // screen x 154
+  DrawString(s, 150, 30, text, 0);                 // screen x 154
   EXPECT_EQ(m.Pixel(154 + 8 * 2 + 0, 30 + 4), 0);  // the "m" is on screen
   DrawString(s, 150, 30, text, 14);
   ModelString(expected, 154, 30, text, 14);
@@ -153,7 +157,8 @@ TEST_F(FontText, TextListDrawsEachItemInItsColour) {
   Paint(Pattern);
   UseFrame(kOddX, kOddY);
   PlaneModel expected = PlaneModel::Of(m);
-  for (const TextItem& item : kItems) ModelString(expected, kOddX + item.x, kOddY + item.y, item.text, item.colour);
+  for (const TextItem& item : kItems)
+    ModelString(expected, kOddX + item.x, kOddY + item.y, item.text, item.colour);
   DrawTextList(s, MakeTextList(kItems));
   ExpectScreen(m, expected);
 }
@@ -233,7 +238,8 @@ TEST(Font, SymbolsHaveTheirShapes) {
   EXPECT_EQ(square[top + size], 0);
   auto column = [&](int k) { return 0x80 >> (lead + k); };
   for (int k = 1; k < size - 1; ++k)
-    EXPECT_EQ(square[top + k], column(0) | column(size - 1) | column(k) | column(size - 1 - k)) << k;
+    EXPECT_EQ(square[top + k], column(0) | column(size - 1) | column(k) | column(size - 1 - k))
+        << k;
 
   const Glyph& right = kFont[127 - 32];
   int rows = 0, widest = 0;

@@ -43,8 +43,8 @@ class RenderTest : public ::testing::Test {
     const int shown = (s.image.height - row) * 12 / zoom;
     const int blank = kAreaRows - shown > 0 ? kAreaRows - shown : 0;
     const auto valid = static_cast<uint16_t>(s.image.width - column);
-    return {column, row, kAreaWidth, kAreaRows, kAreaOffset, zoom, valid,
-            static_cast<uint16_t>(blank)};
+    return {column,      row,  kAreaWidth, kAreaRows,
+            kAreaOffset, zoom, valid,      static_cast<uint16_t>(blank)};
   }
 
   FakeMachine m;
@@ -130,12 +130,12 @@ TEST_F(RenderTest, DitherFollowsTheMatrixAcrossTheRectangle) {
     uint8_t y;
   };
   constexpr Case cases[] = {
-      {12, 32, 13, 103}, {6, 32, 13, 103}, {6, 40, 9, 60}, {4, 24, 11, 150},
+      {12, 32, 13, 103}, {6, 32, 13, 103}, {6, 40, 9, 60},  {4, 24, 11, 150},
       {3, 32, 13, 60},   {3, 8, 6, 150},   {3, 40, 7, 103},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "zoom " << c.zoom << " width " << c.width << " Y "
-                                    << int{c.y});
+    SCOPED_TRACE(testing::Message()
+                 << "zoom " << c.zoom << " width " << c.width << " Y " << int{c.y});
     PutPicture(dos, s, 64, 64, [&](int, int) { return YcPixel{c.y, 0}; });
     Render(s, {0, 0, c.width, c.rows, 0, c.zoom, 64, 0});
     const int repeat = 12 / c.zoom;
@@ -244,7 +244,7 @@ TEST_F(RenderTest, ZoomedOutRowsCutShortShowTheRowReadBeforeThem) {
   };
   constexpr int kWide = 64, kHigh = 16, kRowBytes = 2 * kWide;
   constexpr Case cases[] = {
-      {24, 7 * kRowBytes + 40}, {36, 8 * kRowBytes + 90}, {48, 11 * kRowBytes + 2},
+      {24, 7 * kRowBytes + 40},   {36, 8 * kRowBytes + 90}, {48, 11 * kRowBytes + 2},
       {48, 10 * kRowBytes + 126}, {24, kHigh * kRowBytes},
   };
   for (const Case& c : cases) {
@@ -282,9 +282,12 @@ TEST_F(RenderTest, LeavesTheRowBufferAsWholeRowReadsWould) {
   };
   constexpr uint16_t kWide = 40, kHigh = 30, kRowBytes = 2 * kWide;
   constexpr Case cases[] = {
-      {8, 2, 16, 10, 12, -1, 10},  {8, 2, 16, 10, 12, 7 * kRowBytes + 30, 10},
-      {8, 2, 16, 10, 12, 100, 10}, {0, 0, 16, 10, 12, 6 * kRowBytes, 10},
-      {3, 1, 8, 6, 24, 9 * kRowBytes + 5, 12}, {8, 2, 16, 10, 6, 5 * kRowBytes + 70, 5},
+      {8, 2, 16, 10, 12, -1, 10},
+      {8, 2, 16, 10, 12, 7 * kRowBytes + 30, 10},
+      {8, 2, 16, 10, 12, 100, 10},
+      {0, 0, 16, 10, 12, 6 * kRowBytes, 10},
+      {3, 1, 8, 6, 24, 9 * kRowBytes + 5, 12},
+      {8, 2, 16, 10, 6, 5 * kRowBytes + 70, 5},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "cut at " << c.fileBytes << ", zoom " << c.zoom);
@@ -302,8 +305,8 @@ TEST_F(RenderTest, LeavesTheRowBufferAsWholeRowReadsWould) {
         const size_t at = static_cast<size_t>(start + i * kRowBytes + b);
         if (at < file.size()) expected[b] = file[at];
       }
-    Render(s, {c.column, c.row, c.width, c.rows, 0, c.zoom,
-               static_cast<uint16_t>(kWide - c.column), 0});
+    Render(s, {c.column, c.row, c.width, c.rows, 0, c.zoom, static_cast<uint16_t>(kWide - c.column),
+               0});
     EXPECT_EQ(std::vector<uint8_t>(s.rowBuffer, s.rowBuffer + kRowBufferBytes), expected);
     EXPECT_EQ(dos.OpenHandles(), 0);
   }

@@ -65,16 +65,18 @@ struct Placing {
   // A picture whose pixels differ from their neighbours, so a shifted
   // column or row shows.
   void Picture(int width, int height) {
-    PutPicture(dos, s, static_cast<uint16_t>(width), static_cast<uint16_t>(height), [](int x, int y) {
-      return YcPixel{static_cast<uint8_t>(x * 37 + y * 11 + (x * y) % 7),
-                     static_cast<int8_t>(x * 5 - y * 9)};
-    });
+    PutPicture(dos, s, static_cast<uint16_t>(width), static_cast<uint16_t>(height),
+               [](int x, int y) {
+                 return YcPixel{static_cast<uint8_t>(x * 37 + y * 11 + (x * y) % 7),
+                                static_cast<int8_t>(x * 5 - y * 9)};
+               });
     SetFlags(s, kPictureLoaded);
   }
 
   Planes Snap() {
     Planes p;
-    for (int i = 0; i < kPlaneCount; ++i) p.insert(p.end(), m.Plane(0, i), m.Plane(0, i) + kPlaneSize);
+    for (int i = 0; i < kPlaneCount; ++i)
+      p.insert(p.end(), m.Plane(0, i), m.Plane(0, i) + kPlaneSize);
     return p;
   }
 
@@ -118,14 +120,14 @@ TEST(TextPlacement, ImageToWindow) {
       {12, 30, 20, 29, 25, false, 0, 0},  // left of the origin
       {12, 30, 20, 35, 19, false, 0, 0},  // above it
       {12, 30, 20, 35, 27, true, 9, 43},
-      {3, 10, 5, 12, 8, true, 12, 48},    // "4:1": 4 screen pixels an image pixel
+      {3, 10, 5, 12, 8, true, 12, 48},  // "4:1": 4 screen pixels an image pixel
       {3, 0, 0, 151, 86, true, 608, 380},
       {3, 0, 0, 152, 0, false, 0, 0},
-      {24, 0, 0, 3, 5, true, 5, 38},      // "1:2": halves, rounded down
+      {24, 0, 0, 3, 5, true, 5, 38},  // "1:2": halves, rounded down
       {48, 0, 0, 2431, 1379, true, 611, 380},
       {48, 0, 0, 2432, 0, false, 0, 0},
-      {4, 0, 0, 5, 7, true, 19, 57},      // "3:1"
-      {36, 6, 0, 11, 2, true, 5, 36},     // "1:3"
+      {4, 0, 0, 5, 7, true, 19, 57},   // "3:1"
+      {36, 6, 0, 11, 2, true, 5, 36},  // "1:3"
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "zoom " << c.zoom << " at " << c.column << ", " << c.row);

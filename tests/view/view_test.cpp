@@ -42,10 +42,11 @@ struct Viewer {
   }
 
   void Picture(int width, int height) {
-    PutPicture(dos, s, static_cast<uint16_t>(width), static_cast<uint16_t>(height), [](int x, int y) {
-      return YcPixel{static_cast<uint8_t>(x * 37 + y * 11 + (x * y) % 7),
-                     static_cast<int8_t>(x * 5 - y * 9)};
-    });
+    PutPicture(dos, s, static_cast<uint16_t>(width), static_cast<uint16_t>(height),
+               [](int x, int y) {
+                 return YcPixel{static_cast<uint8_t>(x * 37 + y * 11 + (x * y) % 7),
+                                static_cast<int8_t>(x * 5 - y * 9)};
+               });
     s.appFlags = kPictureLoaded;
   }
 
@@ -59,7 +60,8 @@ struct Viewer {
 
   Planes Snap() {
     Planes p;
-    for (int i = 0; i < kPlaneCount; ++i) p.insert(p.end(), m.Plane(0, i), m.Plane(0, i) + kPlaneSize);
+    for (int i = 0; i < kPlaneCount; ++i)
+      p.insert(p.end(), m.Plane(0, i), m.Plane(0, i) + kPlaneSize);
     return p;
   }
 
@@ -142,11 +144,11 @@ TEST(Arrows, MoveThePlanesAndRenderTheStrip) {
     int mode;
   };
   constexpr Case cases[] = {
-      {kRight, 12, 0, 0, 48, 0, 0},      {kRight, 12, 96, 40, 144, 40, 1},
-      {kLeft, 12, 96, 0, 48, 0, 0},      {kLeft, 6, 100, 0, 76, 0, 0},
-      {kLeft, 12, 48, 0, 0, 0, 0},       {kUp, 12, 0, 48, 0, 0, 0},  // exactly one step
-      {kDown, 12, 40, 0, 40, 48, 0},     {kDown, 24, 0, 0, 0, 96, 0},
-      {kUp, 12, 0, 100, 0, 52, 0},       {kUp, 24, 0, 200, 0, 104, 1},
+      {kRight, 12, 0, 0, 48, 0, 0},  {kRight, 12, 96, 40, 144, 40, 1},
+      {kLeft, 12, 96, 0, 48, 0, 0},  {kLeft, 6, 100, 0, 76, 0, 0},
+      {kLeft, 12, 48, 0, 0, 0, 0},   {kUp, 12, 0, 48, 0, 0, 0},  // exactly one step
+      {kDown, 12, 40, 0, 40, 48, 0}, {kDown, 24, 0, 0, 0, 96, 0},
+      {kUp, 12, 0, 100, 0, 52, 0},   {kUp, 24, 0, 200, 0, 104, 1},
       {kDown, 6, 0, 30, 0, 54, 1},
   };
   constexpr int kWidth = 900, kHeight = 980;
@@ -223,8 +225,7 @@ TEST(Arrows, NearTheEndLandOnTheHighestOriginWithAFullRedraw) {
       {kDown, 100, 400, 3, 0, 305, 0, 314, 298},    // "4:1": height - 86
       {kDown, 100, 400, 6, 0, 210, 0, 228, 298},    // "2:1": height - 172
       {kDown, 100, 900, 24, 0, 190, 0, 210, 298},   // "1:2": height - 690
-      {kLeft, 900, 300, 12, 47, 0, 0, 0, 0},
-      {kUp, 100, 900, 12, 0, 40, 0, 0, 0},
+      {kLeft, 900, 300, 12, 47, 0, 0, 0, 0},       {kUp, 100, 900, 12, 0, 40, 0, 0, 0},
   };
   for (const Case& c : cases) {
     const std::string what = std::string(Name(c.arrow)) + " zoom " + std::to_string(c.zoom) +
@@ -239,8 +240,8 @@ TEST(Arrows, NearTheEndLandOnTheHighestOriginWithAFullRedraw) {
     const bool horizontal = c.arrow == kLeft || c.arrow == kRight;
     EXPECT_EQ(horizontal ? v.s.view.horizontalThumb : v.s.view.verticalThumb, c.thumb) << what;
     // Nothing of the painted area is left: the whole view was drawn anew.
-    ExpectSameArea(v.Snap(),
-                   ReferenceRedraw(c.width, c.height, c.zoom, c.newColumn, c.newRow, 0), what);
+    ExpectSameArea(v.Snap(), ReferenceRedraw(c.width, c.height, c.zoom, c.newColumn, c.newRow, 0),
+                   what);
   }
 }
 
@@ -279,10 +280,10 @@ TEST(Arrows, DoNothingWithoutABar) {
 TEST(Tracks, PressOnTheThumbRecomputesTheOrigin) {
   struct Case {
     bool vertical;
-    int before;     // origin of the axis, reached by an arrow press
-    int pressAt;    // offset from the thumb's start, along the track
-    int drag;       // pointer motion while held
-    int origin;     // afterwards, from the thumb position t' at the release
+    int before;   // origin of the axis, reached by an arrow press
+    int pressAt;  // offset from the thumb's start, along the track
+    int drag;     // pointer motion while held
+    int origin;   // afterwards, from the thumb position t' at the release
     int redrawnThumb;
   };
   // 900 x 800 at "1:1": highest column 292, highest row 455. After one
@@ -391,11 +392,12 @@ TEST(FullRedraw, BarsZoomedSizesAndTheRowsBelow) {
       {20, 10, 36, 6, 3, false, false, 3},
   };
   for (const Case& c : cases) {
-    const std::string what = std::to_string(c.width) + " x " + std::to_string(c.height) +
-                             " zoom " + std::to_string(c.zoom);
+    const std::string what = std::to_string(c.width) + " x " + std::to_string(c.height) + " zoom " +
+                             std::to_string(c.zoom);
     Viewer v;
     v.Picture(c.width, c.height);
-    v.s.appFlags = kPictureLoaded | kFileChosen | kHorizontalBarActive | kVerticalBarActive | 0x8000;
+    v.s.appFlags =
+        kPictureLoaded | kFileChosen | kHorizontalBarActive | kVerticalBarActive | 0x8000;
     v.Paint();
     v.DrawnAt(c.zoom, 0, 0);
     EXPECT_EQ(v.s.view.zoomedWidth, c.zoomedWidth) << what;
@@ -548,10 +550,10 @@ TEST(DrawThumb, PositionAndPlace) {
     int t;
   };
   constexpr Case cases[] = {
-      {false, 360, 900, 0, 608, 0},     {false, 360, 900, 292, 608, 344},
-      {false, 361, 900, 292, 608, 345}, {false, 360, 900, 100, 608, 117},
+      {false, 360, 900, 0, 608, 0},      {false, 360, 900, 292, 608, 344},
+      {false, 361, 900, 292, 608, 345},  {false, 360, 900, 100, 608, 117},
       {false, 360, 1200, 594, 608, 344},  // past the end: limited
-      {true, 313, 800, 455, 345, 297},  {true, 314, 800, 48, 345, 31},
+      {true, 313, 800, 455, 345, 297},   {true, 314, 800, 48, 345, 31},
       {true, 313, 346, 1, 345, 297},
   };
   for (const Case& c : cases) {

@@ -77,6 +77,7 @@ TEST(PictureIntake, OpensAsItIsFromItsFolderElseConvertsIntoTheRunsOwnDrive) {
     const char* problem;  // in what is told, or null
     bool converted;
   };
+  // clang-format off
   const Case cases[] = {
       {"a BMP on drive C", {"pictures/SCENE.BMP"}, {"pictures/SCENE.BMP"}, "C:\\SCENE.BMP", nullptr,
        false},
@@ -94,6 +95,7 @@ TEST(PictureIntake, OpensAsItIsFromItsFolderElseConvertsIntoTheRunsOwnDrive) {
       {"not a picture", {"pictures/notes.txt"}, {"pictures/notes.txt"}, "",
        "not a picture", true},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Intake t;

@@ -47,13 +47,13 @@ TEST(PointerFeed, TravelsToTheHostPointerInStepsOfAtMost127) {
     int reads;
   };
   constexpr Case cases[] = {
-      {320, 200, 320, 200, 0},   // already there: no read needed
-      {447, 200, 447, 200, 1},   // exactly one full step
-      {448, 200, 448, 200, 2},   // one pixel more takes a second read
-      {0, 0, 0, 0, 3},           // 320 left, 200 up
-      {629, 386, 629, 386, 3},   // the corner the program allows
-      {1000, -50, 629, 0, 3},    // outside the screen: clamped as the program clamps
-      {639, 399, 629, 386, 3},   // the last screen pixel still stops at the limit
+      {320, 200, 320, 200, 0},  // already there: no read needed
+      {447, 200, 447, 200, 1},  // exactly one full step
+      {448, 200, 448, 200, 2},  // one pixel more takes a second read
+      {0, 0, 0, 0, 3},          // 320 left, 200 up
+      {629, 386, 629, 386, 3},  // the corner the program allows
+      {1000, -50, 629, 0, 3},   // outside the screen: clamped as the program clamps
+      {639, 399, 629, 386, 3},  // the last screen pixel still stops at the limit
   };
   for (const Case& c : cases) {
     PointerFeed feed;
@@ -184,9 +184,9 @@ TEST(PlanesToColours, ColourIsBPlus2RPlus4GPlus8I) {
     int colour;
   };
   constexpr Case cases[] = {
-      {0, 0, 1, 0, 0, 0, 1},        {1, 0, 0, 1, 0, 0, 2},   {2, 0, 0, 0, 1, 0, 4},
-      {3, 0, 0, 0, 0, 1, 8},        {7, 0, 1, 1, 1, 1, 15},  {8, 0, 0, 1, 0, 1, 10},
-      {639, 0, 1, 0, 1, 0, 5},      {0, 1, 0, 0, 1, 1, 12},  {637, 399, 1, 1, 0, 0, 3},
+      {0, 0, 1, 0, 0, 0, 1},     {1, 0, 0, 1, 0, 0, 2},  {2, 0, 0, 0, 1, 0, 4},
+      {3, 0, 0, 0, 0, 1, 8},     {7, 0, 1, 1, 1, 1, 15}, {8, 0, 0, 1, 0, 1, 10},
+      {639, 0, 1, 0, 1, 0, 5},   {0, 1, 0, 0, 1, 1, 12}, {637, 399, 1, 1, 0, 0, 3},
       {320, 200, 0, 1, 1, 0, 6},
   };
   static uint8_t planes[kPlaneCount][kPlaneSize];
@@ -214,6 +214,7 @@ TEST(Argb, ComponentsTimes17InTheirOwnChannels) {
     uint8_t rgb[3];
     uint32_t argb;
   };
+  // clang-format off
   constexpr Case cases[] = {
       {{1, 2, 3}, 0xFF112233u},
       {{15, 0, 0}, 0xFFFF0000u},
@@ -221,6 +222,7 @@ TEST(Argb, ComponentsTimes17InTheirOwnChannels) {
       {{0, 0, 15}, 0xFF0000FFu},
       {{0, 0, 0}, 0xFF000000u},
   };
+  // clang-format on
   for (const Case& c : cases) EXPECT_EQ(Argb(c.rgb), c.argb);
 }
 
@@ -233,13 +235,13 @@ TEST(FitRect, LargestWholeFactorCentred) {
   };
   constexpr Case cases[] = {
       {1280, 800, {0, 0, 1280, 800}},
-      {1920, 1080, {320, 140, 1280, 800}},   // full HD: factor 2, bars all round
+      {1920, 1080, {320, 140, 1280, 800}},  // full HD: factor 2, bars all round
       {2560, 1600, {0, 0, 2560, 1600}},
-      {3840, 2160, {320, 80, 3200, 2000}},   // factor 5, limited by the height
-      {1366, 768, {363, 184, 640, 400}},     // only factor 1 fits
+      {3840, 2160, {320, 80, 3200, 2000}},  // factor 5, limited by the height
+      {1366, 768, {363, 184, 640, 400}},    // only factor 1 fits
       {640, 400, {0, 0, 640, 400}},
-      {600, 400, {0, 12, 600, 375}},         // too narrow: the largest that fits
-      {640, 300, {80, 0, 480, 300}},         // too low
+      {600, 400, {0, 12, 600, 375}},  // too narrow: the largest that fits
+      {640, 300, {80, 0, 480, 300}},  // too low
   };
   for (const Case& c : cases) {
     const Rect r = FitRect(c.w, c.h);
@@ -257,8 +259,8 @@ TEST(FillRect, LargestOfTheSameShapeCentred) {
   };
   constexpr Case cases[] = {
       {1280, 800, {0, 0, 1280, 800}},
-      {1000, 700, {0, 37, 1000, 625}},     // wide enough, bars above and below
-      {1920, 1080, {96, 0, 1728, 1080}},   // limited by the height
+      {1000, 700, {0, 37, 1000, 625}},    // wide enough, bars above and below
+      {1920, 1080, {96, 0, 1728, 1080}},  // limited by the height
       {641, 2000, {0, 800, 641, 400}},
       {700, 400, {30, 0, 640, 400}},
   };
@@ -280,9 +282,9 @@ TEST(OutputToScreen, MapsWindowPixelsBackToScreenPixels) {
   };
   constexpr Rect r{320, 140, 1280, 800};
   constexpr Case cases[] = {
-      {320, 140, 0, 0},     {321, 141, 0, 0},    {322, 143, 1, 1},
-      {1599, 939, 639, 399}, {960, 540, 320, 200}, {319, 139, -1, -1},  // left of the picture
-      {0, 0, -160, -70},    {1919, 1079, 799, 469},
+      {320, 140, 0, 0},      {321, 141, 0, 0},       {322, 143, 1, 1},
+      {1599, 939, 639, 399}, {960, 540, 320, 200},   {319, 139, -1, -1},  // left of the picture
+      {0, 0, -160, -70},     {1919, 1079, 799, 469},
   };
   for (const Case& c : cases) {
     int x = 0, y = 0;
@@ -299,9 +301,9 @@ TEST(WindowScale, AskedFactorElseDefaultThatFits) {
     int scale;
   };
   constexpr Case cases[] = {
-      {nullptr, 0, 2}, {"", 4, 2},    {"3", 1, 1},   {"1", 4, 1},  {"16", 0, 16},
-      {"17", 0, 2},    {"0", 0, 2},   {"2x", 0, 2},  {"-1", 0, 2}, {nullptr, 1, 1},
-      {"abc", 1, 1},   {nullptr, 3, 2}, {"3", 3, 3}, {"4", 2, 2},  {"16", 5, 5},
+      {nullptr, 0, 2}, {"", 4, 2},      {"3", 1, 1},  {"1", 4, 1},  {"16", 0, 16},
+      {"17", 0, 2},    {"0", 0, 2},     {"2x", 0, 2}, {"-1", 0, 2}, {nullptr, 1, 1},
+      {"abc", 1, 1},   {nullptr, 3, 2}, {"3", 3, 3},  {"4", 2, 2},  {"16", 5, 5},
   };
   for (const Case& c : cases)
     EXPECT_EQ(WindowScale(ParseScale(c.setting), c.fits), c.scale)
@@ -327,10 +329,10 @@ TEST(ChangedSpans, RowsThatDifferInAnyPlaneCloseOnesMerged) {
   const Case cases[] = {
       {{}, {}},
       {{{0, 0}}, {{0, 1}}},
-      {{{3, 399}}, {{399, 400}}},                       // the I plane, last row
-      {{{1, 10}, {2, 11}, {3, 12}}, {{10, 13}}},        // three planes, one span
-      {{{0, 10}, {0, 18}}, {{10, 19}}},                 // 7 rows between: merged
-      {{{0, 10}, {0, 19}}, {{10, 11}, {19, 20}}},       // kSpanGap rows between: two spans
+      {{{3, 399}}, {{399, 400}}},                  // the I plane, last row
+      {{{1, 10}, {2, 11}, {3, 12}}, {{10, 13}}},   // three planes, one span
+      {{{0, 10}, {0, 18}}, {{10, 19}}},            // 7 rows between: merged
+      {{{0, 10}, {0, 19}}, {{10, 11}, {19, 20}}},  // kSpanGap rows between: two spans
       {{{2, 5}, {2, 100}, {2, 300}}, {{5, 6}, {100, 101}, {300, 301}}},
   };
   for (const Case& c : cases) {
@@ -366,8 +368,11 @@ TEST(ScaleRows, SpansDrawnApartMakeTheWholePicture) {
     int w, h;
     bool fill;
   };
-  constexpr Case cases[] = {{1280, 800, false}, {1000, 700, true}, {1920, 1080, true},
-                            {700, 437, true}, {1920, 1080, false}};
+  constexpr Case cases[] = {{1280, 800, false},
+                            {1000, 700, true},
+                            {1920, 1080, true},
+                            {700, 437, true},
+                            {1920, 1080, false}};
   std::vector<uint32_t> page(kScreenWidth * kScreenHeight);
   for (int y = 0; y < kScreenHeight; ++y)
     for (int x = 0; x < kScreenWidth; ++x) page[y * kScreenWidth + x] = uint32_t(y) << 16 | x;
@@ -401,8 +406,8 @@ TEST(OutputRows, OneScreenRowToItsOutputRows) {
     RowSpan rows;
   };
   constexpr Case cases[] = {
-      {{0, 1}, 800, {0, 2}},      {{399, 400}, 800, {798, 800}}, {{0, 400}, 625, {0, 625}},
-      {{1, 2}, 625, {2, 4}},      {{2, 3}, 625, {4, 5}},         {{0, 1}, 400, {0, 1}},
+      {{0, 1}, 800, {0, 2}}, {{399, 400}, 800, {798, 800}}, {{0, 400}, 625, {0, 625}},
+      {{1, 2}, 625, {2, 4}}, {{2, 3}, 625, {4, 5}},         {{0, 1}, 400, {0, 1}},
   };
   for (const Case& c : cases) {
     const RowSpan rows = OutputRows(c.span, c.height);

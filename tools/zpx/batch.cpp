@@ -44,8 +44,7 @@ std::vector<BatchItem> PlanBatch(const BatchPlan& plan) {
   std::set<std::string> given;
   std::vector<BatchItem> items;
   for (const std::string& in : plan.inputs) {
-    const std::string name =
-        DosName(in, [&](const std::string& n) { return given.count(n) != 0; });
+    const std::string name = DosName(in, [&](const std::string& n) { return given.count(n) != 0; });
     given.insert(name);
     const auto found = existing.find(name);
     BatchItem item{in, (fs::path(plan.dir) / name).string(), ""};

@@ -15,7 +15,7 @@ struct BatchPlan {
 
 struct BatchItem {
   std::string in;
-  std::string out;  // where it goes, DIR/NAME.ZPX
+  std::string out;      // where it goes, DIR/NAME.ZPX
   std::string refusal;  // why it did not, when it did not
 };
 

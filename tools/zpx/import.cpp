@@ -47,10 +47,14 @@ std::string Unreadable(const std::string& in) {
 }
 
 bool ProgramKind(const std::string& kind, ReaderKind& reader) {
-  if (kind == "BMP") reader = ReaderKind::kBmp;
-  else if (kind == "TIFF") reader = ReaderKind::kTiff;
-  else if (kind == "JPEG") reader = ReaderKind::kJpeg;
-  else return false;
+  if (kind == "BMP")
+    reader = ReaderKind::kBmp;
+  else if (kind == "TIFF")
+    reader = ReaderKind::kTiff;
+  else if (kind == "JPEG")
+    reader = ReaderKind::kJpeg;
+  else
+    return false;
   return true;
 }
 
@@ -91,9 +95,8 @@ std::string DosStem(const std::string& in) {
     stem += byte < 0x80 && IsDosNameChar(c) ? static_cast<char>(std::toupper(byte)) : '_';
   }
   if (stem.empty()) return "PICTURE";
-  static const std::set<std::string> kDevices = {"CON",  "PRN",  "AUX",  "NUL",  "CLOCK$",
-                                                 "COM1", "COM2", "COM3", "COM4", "LPT1",
-                                                 "LPT2", "LPT3"};
+  static const std::set<std::string> kDevices = {"CON",  "PRN",  "AUX",  "NUL",  "CLOCK$", "COM1",
+                                                 "COM2", "COM3", "COM4", "LPT1", "LPT2",   "LPT3"};
   if (kDevices.count(stem) != 0) stem += '_';
   return stem;
 }
@@ -128,8 +131,7 @@ bool ProgramOpens(const std::string& in, std::string& kind) {
   return ThroughProgram(in, reader, picture, refusal);
 }
 
-bool ImportPicture(const std::string& in, const std::string& outZpx, bool fit,
-                   std::string& error) {
+bool ImportPicture(const std::string& in, const std::string& outZpx, bool fit, std::string& error) {
   PairPicture picture;
   return ImportPairs(in, fit, picture, error) && WriteZpx(outZpx, picture, error);
 }

@@ -19,8 +19,7 @@ namespace lmr::zpx {
 // in `error` (the file's name first), when the picture is refused or the
 // file cannot be written; `outZpx` is then as it was. Safe to call from
 // several threads at once.
-bool ImportPicture(const std::string& in, const std::string& outZpx, bool fit,
-                   std::string& error);
+bool ImportPicture(const std::string& in, const std::string& outZpx, bool fit, std::string& error);
 
 // Whether Lumora's own reader of the file's kind (BMP, TIFF, JPEG, ZPX)
 // opens it as it is, as File > Open would: not a picture 1000 or more

@@ -35,8 +35,9 @@ void Start() {
     vips_init("zpx");
     // Its warnings (a colour description it ignores, say) are not the
     // user's business; a picture it cannot read fails with the reason.
-    g_log_set_handler("VIPS", G_LOG_LEVEL_WARNING,
-                      [](const gchar*, GLogLevelFlags, const gchar*, gpointer) {}, nullptr);
+    g_log_set_handler(
+        "VIPS", G_LOG_LEVEL_WARNING, [](const gchar*, GLogLevelFlags, const gchar*, gpointer) {},
+        nullptr);
     if (home != nullptr)
       setenv("VIPSHOME", kept.c_str(), 1);
     else
@@ -58,10 +59,9 @@ void LoadModules() {
     Dl_info library{};
     if (dladdr(reinterpret_cast<void*>(&vips_init), &library) == 0 || library.dli_fname == nullptr)
       return;
-    const std::filesystem::path dir =
-        std::filesystem::path(library.dli_fname).parent_path() /
-        ("vips-modules-" + std::to_string(VIPS_MAJOR_VERSION) + "." +
-         std::to_string(VIPS_MINOR_VERSION));
+    const std::filesystem::path dir = std::filesystem::path(library.dli_fname).parent_path() /
+                                      ("vips-modules-" + std::to_string(VIPS_MAJOR_VERSION) + "." +
+                                       std::to_string(VIPS_MINOR_VERSION));
     std::error_code ignored;
     for (const auto& entry : std::filesystem::directory_iterator(dir, ignored))
       if (entry.path().extension() == ".so")
@@ -203,7 +203,8 @@ bool ToSrgb(Image& image) {
   const VipsBandFormat format = vips_image_get_format(image.get());
   if (format == VIPS_FORMAT_UCHAR || format == VIPS_FORMAT_USHORT) return true;
   const VipsBandFormat want = sixteen ? VIPS_FORMAT_USHORT : VIPS_FORMAT_UCHAR;
-  return Apply(image, [want](VipsImage* in, VipsImage** out) { return vips_cast(in, out, want, NULL); });
+  return Apply(image,
+               [want](VipsImage* in, VipsImage** out) { return vips_cast(in, out, want, NULL); });
 }
 
 // A sample of `max` laid over white by its alpha, then scaled to 8 bits,
@@ -252,10 +253,17 @@ std::string KindOf(const std::string& start) {
     const char* kind;
   };
   static constexpr Sight kSights[] = {
-      {"\x89PNG\r\n\x1a\n"sv, 0, "PNG"},  {"\xFF\xD8"sv, 0, "JPEG"},      {"GIF8"sv, 0, "GIF"},
-      {"BM"sv, 0, "BMP"},                 {"II*\0"sv, 0, "TIFF"},         {"MM\0*"sv, 0, "TIFF"},
-      {"ZP"sv, 0, "ZPX"},                 {"%PDF"sv, 0, "PDF"},           {"\xFF\x0A"sv, 0, "JPEG XL"},
-      {"JXL "sv, 4, "JPEG XL"},           {"jP  "sv, 4, "JPEG 2000"},
+      {"\x89PNG\r\n\x1a\n"sv, 0, "PNG"},
+      {"\xFF\xD8"sv, 0, "JPEG"},
+      {"GIF8"sv, 0, "GIF"},
+      {"BM"sv, 0, "BMP"},
+      {"II*\0"sv, 0, "TIFF"},
+      {"MM\0*"sv, 0, "TIFF"},
+      {"ZP"sv, 0, "ZPX"},
+      {"%PDF"sv, 0, "PDF"},
+      {"\xFF\x0A"sv, 0, "JPEG XL"},
+      {"JXL "sv, 4, "JPEG XL"},
+      {"jP  "sv, 4, "JPEG 2000"},
   };
   if (StartsWith(start, "RIFF") && StartsWith(start, "WEBP", 8)) return "WebP";
   if (StartsWith(start, "ftyp", 4)) return IsoKind(start);
@@ -317,8 +325,8 @@ bool LoadPicture(const std::string& path, const std::string& kind, const Picture
 bool EncodePng(const RgbPicture& picture, std::string& bytes, std::string& error) {
   Start();
   Image image;
-  image.Take(vips_image_new_from_memory(picture.pixels.data(), picture.pixels.size(),
-                                        picture.width, picture.height, 3, VIPS_FORMAT_UCHAR));
+  image.Take(vips_image_new_from_memory(picture.pixels.data(), picture.pixels.size(), picture.width,
+                                        picture.height, 3, VIPS_FORMAT_UCHAR));
   void* buffer = nullptr;
   size_t length = 0;
   if (image.get() == nullptr || vips_pngsave_buffer(image.get(), &buffer, &length, NULL) != 0) {

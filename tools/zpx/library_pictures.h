@@ -18,7 +18,7 @@ std::string KindOf(const std::string& start);
 struct PictureHeader {
   int width = 0;  // as it comes out: upright
   int height = 0;
-  bool upright = true;  // stored the right way up
+  bool upright = true;   // stored the right way up
   bool profile = false;  // carries an embedded colour profile
 };
 
@@ -27,10 +27,10 @@ struct PictureHeader {
 bool ReadHeader(const std::string& path, const std::string& kind, PictureHeader& header,
                 std::string& error);
 
-// The whole picture whose header ReadHeader gave. With `fitWidth` above 0 a wider one comes out that
-// wide (the area average of FitWidth); a JPEG is first decoded at 1/2,
-// 1/4 or 1/8 scale by libjpeg's scaled transform, the smallest that stays
-// at least `fitWidth` wide, as vipsthumbnail shrinks on load.
+// The whole picture whose header ReadHeader gave. With `fitWidth` above 0 a wider one comes out
+// that wide (the area average of FitWidth); a JPEG is first decoded at 1/2, 1/4 or 1/8 scale by
+// libjpeg's scaled transform, the smallest that stays at least `fitWidth` wide, as vipsthumbnail
+// shrinks on load.
 bool LoadPicture(const std::string& path, const std::string& kind, const PictureHeader& header,
                  int fitWidth, RgbPicture& picture, std::string& error);
 

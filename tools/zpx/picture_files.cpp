@@ -157,10 +157,9 @@ bool WriteZpx(const std::string& path, const PairPicture& picture, std::string& 
   header[15] = static_cast<unsigned char>(picture.height);
   header[21] = 'A';
   header[22] = 0;
-  const bool written =
-      std::fwrite(header, 1, sizeof header, spare.file()) == sizeof header &&
-      std::fwrite(picture.pairs.data(), 1, picture.pairs.size(), spare.file()) ==
-          picture.pairs.size();
+  const bool written = std::fwrite(header, 1, sizeof header, spare.file()) == sizeof header &&
+                       std::fwrite(picture.pairs.data(), 1, picture.pairs.size(), spare.file()) ==
+                           picture.pairs.size();
   if (!written) {
     error = "cannot write " + path + ": " + Reason();
     return false;

@@ -41,7 +41,8 @@ bool SolvePair(int y, int own, int other, bool odd, Rgb& out, int& otherError) {
     const int rest = s - otherWeight * w;
     const int g = std::max(0, CeilDiv(rest, kWeightG));
     if (g > 255 || kWeightG * g > rest + 255) continue;
-    const Rgb c = odd ? Rgb{uint8_t(w), uint8_t(g), uint8_t(v)} : Rgb{uint8_t(v), uint8_t(g), uint8_t(w)};
+    const Rgb c =
+        odd ? Rgb{uint8_t(w), uint8_t(g), uint8_t(v)} : Rgb{uint8_t(v), uint8_t(g), uint8_t(w)};
     const YcColour back = EncodeRgb(c.r, c.g, c.b);
     if (back.y != y || ColumnC(back, odd) != own) continue;  // never expected; checked all the same
     const int error = std::abs((odd ? back.cr : back.cb) - other);

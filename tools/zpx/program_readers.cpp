@@ -82,7 +82,8 @@ struct RefusalWords {
   const char* words;
 };
 const RefusalWords kRefusalWords[] = {
-    {&kWidthMessage, "it is 1000 pixels wide or more; Lumora opens pictures less than 1000 pixels wide"},
+    {&kWidthMessage,
+     "it is 1000 pixels wide or more; Lumora opens pictures less than 1000 pixels wide"},
     {&kMonochromeMessage, "a monochrome picture, which Lumora does not open"},
     {&kBitMapFormatError, "not a BMP picture Lumora can read"},
     {&kTifFormatError, "not a TIFF picture Lumora can read"},

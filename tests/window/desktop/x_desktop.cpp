@@ -69,7 +69,8 @@ std::string UriList(int count, char** files) {
 bool NextEvent(Display* d, std::chrono::steady_clock::time_point end, XEvent& e) {
   while (XPending(d) == 0) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        end - std::chrono::steady_clock::now()).count();
+                          end - std::chrono::steady_clock::now())
+                          .count();
     if (left <= 0) return false;
     pollfd p{ConnectionNumber(d), POLLIN, 0};
     poll(&p, 1, static_cast<int>(left));
@@ -168,7 +169,8 @@ int Gone(Display* d, Window window, int pid) {
     }
   }
   if (!window_seen || !process_seen) {
-    std::fprintf(stderr, "x_desktop: %s still there\n", process_seen ? "the window is" : "the process is");
+    std::fprintf(stderr, "x_desktop: %s still there\n",
+                 process_seen ? "the window is" : "the process is");
     return 1;
   }
   const auto outlived =
