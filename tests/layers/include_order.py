@@ -3,11 +3,11 @@
 program's layer order or past the program's interfaces.
 
 Order, each reaching only the floors below it (docs/design.md):
-  main -> shell -> edit, print, prefs -> view -> files -> ui -> data
+  app -> shell -> edit, print, prefs -> view -> files -> ui -> data
 edit/, print/ and prefs/ stand side by side and do not include one another.
 platform/ implements the machine and DOS interfaces and sees the program
 only through those headers; tools/ may use the program and platform/ but
-not main/. Outside platform/, tools/ and main/ the only angle-bracket
+not app/. Outside platform/, tools/ and app/ the only angle-bracket
 headers are the C++ library's and the compiler's vector intrinsics, so
 nothing of the host's reaches the program.
 
@@ -24,9 +24,9 @@ FLOORS = {
     'view': 3,
     'edit': 4, 'print': 4, 'prefs': 4,
     'shell': 5,
-    'main': 6,
+    'app': 6,
 }
-PROGRAM = [f for f in FLOORS if f != 'main']
+PROGRAM = [f for f in FLOORS if f != 'app']
 CHECKED = list(FLOORS) + ['platform', 'tools']
 
 # What platform/ may include of the program: the interfaces it implements
@@ -44,13 +44,13 @@ ALLOWED = {
         "glibc's record of the CPU, read once at process start; it asks "
         "the host for nothing, and the readers' vector paths choose by it "
         "without a call through the machine",
-    ('main/desktop/picture_intake.cpp', 'tools/zpx/import.h'):
+    ('app/desktop/picture_intake.cpp', 'tools/zpx/import.h'):
         "the window brings a picture from the desktop in through zpx's "
         "import, the library form of the tool, rather than a copy of it",
-    ('main/window_main.cpp', 'tools/lmr_printview/print_job.h'):
+    ('app/window_main.cpp', 'tools/lmr_printview/print_job.h'):
         "the window makes each printed copy a picture with the print-job "
         "viewer's own code, the library form of the tool",
-    ('main/web_main.cpp', 'tools/lmr_printview/print_job.h'):
+    ('app/web_main.cpp', 'tools/lmr_printview/print_job.h'):
         "the web page shows each printed copy as the print-job viewer's own "
         "code reads it back",
 }
@@ -66,7 +66,7 @@ def verdict(source, quoted, target):
     """Why source may not include target, or None where it may."""
     src, dst = folder(source), folder(target)
     if not quoted:
-        if src in ('platform', 'tools', 'main'):
+        if src in ('platform', 'tools', 'app'):
             return None
         if '.' not in target or target in INTRINSICS:
             return None
@@ -78,9 +78,9 @@ def verdict(source, quoted, target):
             return None
         return 'platform/ sees the program only through ' + ', '.join(sorted(INTERFACES))
     if src == 'tools':
-        return 'tools/ do not include main/' if dst == 'main' else None
-    if src == 'main':
-        return 'main/ does not include tools/' if dst == 'tools' else None
+        return 'tools/ do not include app/' if dst == 'app' else None
+    if src == 'app':
+        return 'app/ does not include tools/' if dst == 'tools' else None
     if source in INTERFACES and target not in INTERFACES:
         return 'an interface of platform/ includes only the other interfaces'
     if dst in ('platform', 'tools'):

@@ -15,16 +15,16 @@ CASES = [
     ('files/jpeg/jpeg_scan.cpp', True, 'files/image_rows.h', False),
     ('edit/gamma.cpp', True, 'print/printer.h', True),      # beside, not below
     ('shell/menus.cpp', True, 'edit/gamma.h', False),
-    ('shell/entry.cpp', True, 'main/lmr_main.cpp', True),
+    ('shell/entry.cpp', True, 'app/lmr_main.cpp', True),
     ('view/render.cpp', True, 'platform/sdl/frame.h', True),
     ('ui/machine.h', True, 'ui/state.h', True),             # an interface pulling State in
     ('platform/host/host_options.cpp', True, 'ui/limits.h', False),
     ('platform/headless/headless_machine.cpp', True, 'ui/input.h', True),
     ('platform/sdl/sdl_machine.cpp', True, 'shell/entry.h', True),
-    ('main/window_main.cpp', True, 'platform/sdl/sdl_machine.h', False),
-    ('main/lmr_main.cpp', True, 'tools/zpx/pixels.h', True),
+    ('app/window_main.cpp', True, 'platform/sdl/sdl_machine.h', False),
+    ('app/lmr_main.cpp', True, 'tools/zpx/pixels.h', True),
     ('tools/zpx.cpp', True, 'files/work_image.h', False),
-    ('tools/zpx.cpp', True, 'main/lmr_main.cpp', True),
+    ('tools/zpx.cpp', True, 'app/lmr_main.cpp', True),
     ('files/bmp.cpp', False, 'cstdint', False),
     ('files/bmp.cpp', False, 'immintrin.h', False),
     ('files/bmp.cpp', False, 'unistd.h', True),             # POSIX in the program

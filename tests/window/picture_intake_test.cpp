@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "main/desktop/picture_intake.h"
+#include "app/desktop/picture_intake.h"
 #include "platform/host/host_dos.h"
 #include "tests/support/run_lmr.h"
 #include "tools/zpx/picture_files.h"

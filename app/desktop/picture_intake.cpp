@@ -1,4 +1,4 @@
-#include "main/desktop/picture_intake.h"
+#include "app/desktop/picture_intake.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "main/desktop/picture_intake.h"
+#include "app/desktop/picture_intake.h"
 #include "platform/headless/script.h"
 #include "platform/host/command.h"
 #include "platform/host/drives.h"
