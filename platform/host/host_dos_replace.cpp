@@ -42,16 +42,29 @@ bool HostDos::Rename(const char* from, const char* to) {
 
 namespace {
 
+constexpr int kLooks = 16;
+
+// What the name leads to now. Another run renaming its save over the name in
+// the moment of the look leaves it with the file that rename replaced, under
+// no name any more; a look again finds the one put in its place.
+bool LookAt(const std::string& path, struct stat& info) {
+  for (int look = 0; look < kLooks; ++look) {
+    if (lstat(path.c_str(), &info) != 0) return false;
+    if (info.st_nlink != 0) return true;
+  }
+  return false;
+}
+
 // The host file a rename over `path` replaces: the entry, or the file a
 // symlink leads to on the drive; with that file's mode. False for what no
 // single rename can replace unnoticed or DOS would not let be written.
 bool ReplaceableFile(const std::string& path, const std::string& root, std::string& file,
                      mode_t& mode) {
   struct stat info {};
-  if (lstat(path.c_str(), &info) != 0) return false;
+  if (!LookAt(path, info)) return false;
   file = path;
   if (S_ISLNK(info.st_mode) &&
-      (!RealPath(path, file) || !Inside(file, root) || lstat(file.c_str(), &info) != 0))
+      (!RealPath(path, file) || !Inside(file, root) || !LookAt(file, info)))
     return false;
   // Read only as DOS shows it, as well as for this user.
   const bool writable = (info.st_mode & S_IWUSR) != 0 && access(file.c_str(), W_OK) == 0;

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <csignal>
 #include <cstring>
 #include <ctime>
@@ -21,6 +22,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/host/dos_names.h"
@@ -1076,6 +1078,35 @@ TEST_F(HostDosTest, SparesAreHiddenOwnedByTheirRunAndSweptOnceNoRunOwnsThem) {
   EXPECT_TRUE(first.Delete("C:\\LMRSAVE0.TMP"));
   EXPECT_TRUE(Hidden(At("c")).empty());
   EXPECT_EQ(test::HostTree(At("c")).size(), 1u);
+}
+
+// Another run keeps putting its saves in place under the same name: a look
+// at the name in the moment of such a rename finds the file it replaced,
+// linked nowhere any more, which is no reason to refuse this run's save.
+TEST_F(HostDosTest, ASaveGoesThroughWhileAnotherRunRenamesOverTheSameName) {
+  MakeFile("c/PIC.ZPX", "old");
+  Map('C', "c");
+  HostDos& dos = Start();
+  std::atomic<bool> stop{false};
+  std::thread other([&] {
+    const std::string theirs = At("c/.other");
+    const std::string target = At("c/PIC.ZPX");
+    while (!stop.load()) {
+      close(open(theirs.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644));
+      rename(theirs.c_str(), target.c_str());
+    }
+  });
+  int refused = 0;
+  for (int save = 0; save < 100; ++save) {
+    const int handle = dos.Create("C:\\LMRSAVE0.TMP");
+    const bool written = handle >= 0 && WriteText(dos, handle, "mine") == 4;
+    if (handle >= 0) dos.Close(handle);
+    if (!written || !dos.ReplaceFile("C:\\LMRSAVE0.TMP", "C:\\PIC.ZPX")) ++refused;
+  }
+  stop = true;
+  other.join();
+  EXPECT_EQ(refused, 0);
+  EXPECT_TRUE(Hidden(At("c")).empty()) << "every spare was put in place";
 }
 
 // C: with a picture, links to a file below (relative, absolute, through a
