@@ -21,6 +21,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import time
 
 SKIP = 77
 WIDTH, HEIGHT = 64, 200
@@ -253,6 +254,34 @@ def race(lmr, trials):
 
 # --- killed saves ----------------------------------------------------------
 
+def group_lives(group):
+    """Whether a process of the group has not yet ended; a zombie has let go
+    of its files."""
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            with open("/proc/" + pid + "/stat") as f:
+                state, _, pgrp = f.read().rsplit(")", 1)[1].split()[:3]
+        except (OSError, ValueError):
+            continue
+        if int(pgrp) == group and state not in ("Z", "X"):
+            return True
+    return False
+
+
+def kill_run(run):
+    """Kills strace and the run it traces, and waits until both have ended:
+    strace goes at once, while the run may still be in a flush, its spare
+    locked, when strace has been reaped. False when the run lives on."""
+    os.killpg(run.pid, signal.SIGKILL)
+    run.wait()
+    deadline = time.monotonic() + 20
+    while group_lives(run.pid):
+        if time.monotonic() > deadline:
+            return False
+        time.sleep(0.005)
+    return True
+
+
 def killed(lmr, trials):
     prefix = slowed()
     sources = {"SRC.ZPX": zpx(1)}
@@ -274,8 +303,8 @@ def killed(lmr, trials):
             try:
                 run.wait(timeout=chance.uniform(0.02, 0.12))
             except subprocess.TimeoutExpired:
-                os.killpg(run.pid, signal.SIGKILL)
-                run.wait()
+                if not kill_run(run):
+                    tally["lived on, killed"] = tally.get("lived on, killed", 0) + 1
             if read(os.path.join(pictures, "SAME.ZPX")) not in (old, sources["SRC.ZPX"]):
                 tally["torn picture"] = tally.get("torn picture", 0) + 1
             shutil.rmtree(work)
