@@ -113,4 +113,24 @@ class PointerFeed {
   int head_ = 0, count_ = 0;
 };
 
+// The program's mouse reads in a row that brought nothing new (no way to
+// go, the button as it was, no retrace since): after a few of them a read
+// may wait for the host instead of returning at once, since the program
+// polls the mouse forever while it waits for a click.
+struct StillReads {
+  static constexpr int kBeforeWait = 2;
+  int count = 0;
+  bool lastLeft = false;
+  bool retraced = false;
+};
+
+inline bool MayWait(const StillReads& s) { return s.count >= StillReads::kBeforeWait; }
+
+inline void CountRead(StillReads& s, const MouseRead& r) {
+  const bool still = r.dx == 0 && r.dy == 0 && r.left == s.lastLeft && !s.retraced;
+  s.count = still ? s.count + 1 : 0;
+  s.lastLeft = r.left;
+  s.retraced = false;
+}
+
 }  // namespace lmr

@@ -18,10 +18,6 @@
 namespace lmr {
 namespace {
 
-// After this many reads in a row with nothing new, a read waits for the
-// host instead of returning at once: the program polls the mouse forever
-// while it waits for a click.
-constexpr int kStillReadsBeforeWait = 2;
 // Long enough to keep idle wake-ups rare, short enough for the calendar
 // clock, which the program only watches by the minute.
 constexpr int kIdleWaitMs = 250;
@@ -173,49 +169,23 @@ void SdlMachine::CloseAtExit() {
 }
 
 void SdlMachine::PrepareScreen() {
-  shown_ = 0;
-  drawn_ = 0;
-  repaint_ = true;
+  ResetPages(pages_);
   if (!shownOnce_) SDL_ShowWindow(window_);
   shownOnce_ = true;
 }
 
-void SdlMachine::SetPaletteEntry(int k, int r, int g, int b) {
-  uint8_t* e = palette_[k & 15];
-  e[0] = static_cast<uint8_t>(r & 15);
-  e[1] = static_cast<uint8_t>(g & 15);
-  e[2] = static_cast<uint8_t>(b & 15);
-}
-
 // ---- Presenting -----------------------------------------------------------
-
-int SdlMachine::ChangedRows(RowSpan spans[kMaxSpans]) const {
-  if (repaint_ || std::memcmp(palette_, presentedPalette_, sizeof palette_) != 0) {
-    spans[0] = {0, kScreenHeight};
-    return 1;
-  }
-  const uint8_t* now[kPlaneCount] = {planes_[shown_][0], planes_[shown_][1], planes_[shown_][2],
-                                     planes_[shown_][3]};
-  const uint8_t* was[kPlaneCount] = {presented_[0], presented_[1], presented_[2], presented_[3]};
-  return ChangedSpans(now, was, spans);
-}
 
 SdlMachine::Shown SdlMachine::Present() {
   RowSpan spans[kMaxSpans];
-  const int count = ChangedRows(spans);
+  const int count = ChangedRows(pages_, spans);
   if (count == 0) return Shown::kNothing;
   if (NowMicros() - lastPresent_ < static_cast<uint64_t>(refreshMicros_)) return Shown::kLater;
   SDL_Surface* out = SDL_GetWindowSurface(window_);
   if (out == nullptr) return Shown::kNothing;
-  for (int i = 0; i < count; ++i) {
-    const int at = spans[i].first * kPlaneBytesPerRow;
-    const int bytes = (spans[i].end - spans[i].first) * kPlaneBytesPerRow;
-    for (int p = 0; p < kPlaneCount; ++p)
-      std::memcpy(presented_[p] + at, planes_[shown_][p] + at, bytes);
-  }
-  std::memcpy(presentedPalette_, palette_, sizeof palette_);
+  KeepPresented(pages_, spans, count);
   DrawRows(out, spans, count);
-  repaint_ = false;
+  pages_.repaint = false;
   lastPresent_ = NowMicros();
   return Shown::kNow;
 }
@@ -234,7 +204,7 @@ void SdlMachine::DrawRows(SDL_Surface* out, const RowSpan* spans, int count) {
     target = staging_;
   }
   const Rect r = PictureRect(out->w, out->h, fill_);
-  bool whole = repaint_;
+  bool whole = pages_.repaint;
   const RowSpan all{0, kScreenHeight};
   if (r.x != mapped_.x || r.y != mapped_.y || r.w != mapped_.w || r.h != mapped_.h) {
     columns_.resize(r.w);
@@ -249,11 +219,12 @@ void SdlMachine::DrawRows(SDL_Surface* out, const RowSpan* spans, int count) {
   }
   uint32_t colour[16];
   for (int k = 0; k < 16; ++k) {
-    const uint8_t* e = presentedPalette_[k];
+    const uint8_t* e = pages_.presentedPalette[k];
     colour[k] = SDL_MapRGB(target->format, static_cast<uint8_t>(e[0] * 17),
                            static_cast<uint8_t>(e[1] * 17), static_cast<uint8_t>(e[2] * 17));
   }
-  const uint8_t* planes[kPlaneCount] = {presented_[0], presented_[1], presented_[2], presented_[3]};
+  const uint8_t* planes[kPlaneCount];
+  PresentedPlanes(pages_, planes);
   SDL_Rect rects[kMaxSpans];
   int sent = 0;
   if (SDL_MUSTLOCK(target)) SDL_LockSurface(target);
@@ -304,13 +275,13 @@ void SdlMachine::WaitRetrace() {
   WaitMicros(static_cast<int64_t>(nextRetrace_ - NowMicros()));
   nextRetrace_ += kRetraceMicros;
   Present();
-  retraced_ = true;
+  still_.retraced = true;
 }
 
 // Where no window manager makes SDL's desktop full screen real, the window
 // itself is moved over the whole display and back.
 void SdlMachine::ToggleFullScreen() {
-  repaint_ = true;
+  pages_.repaint = true;
   if (coverFull_) {
     SDL_SetWindowSize(window_, windowedW_, windowedH_);
     SDL_SetWindowPosition(window_, windowedX_, windowedY_);
@@ -336,7 +307,7 @@ void SdlMachine::ToggleFullScreen() {
 
 void SdlMachine::ToggleFill() {
   fill_ = !fill_;
-  repaint_ = true;
+  pages_.repaint = true;
 }
 
 // In LMR_SCREENSHOTS where that is set, else in the current directory.
@@ -356,11 +327,11 @@ void SdlMachine::Screenshot() {
     std::fprintf(stderr, "lmr: no free screenshot name left\n");
     return;
   }
-  const uint8_t* planes[kPlaneCount] = {planes_[shown_][0], planes_[shown_][1], planes_[shown_][2],
-                                        planes_[shown_][3]};
+  const uint8_t* planes[kPlaneCount];
+  ShownPlanes(pages_, planes);
   PlanesToColours(planes, colours_);
   uint8_t rgb[16][3];
-  WidenPalette(palette_, rgb);
+  WidenPalette(pages_.palette, rgb);
   const bool written =
       WriteIndexedPng(name.c_str(), colours_, kScreenWidth, kScreenHeight, rgb, 16);
   const std::string told = (written ? "screenshot " : "cannot write screenshot ") + name;
@@ -380,12 +351,6 @@ void SdlMachine::HostPointer(int wx, int wy, int& x, int& y) {
   OutputToScreen(PictureRect(ow, oh, fill_), wx * ow / ww, wy * oh / wh, x, y);
 }
 
-void SdlMachine::PushKey(uint8_t code) {
-  if (keyCount_ == kKeyBuffer) return;  // the buffer is full: the key is lost, as on DOS
-  keys_[(keyHead_ + keyCount_) % kKeyBuffer] = code;
-  ++keyCount_;
-}
-
 void SdlMachine::HandleKeyDown(const SDL_Event& e) {
   const SDL_Keycode k = e.key.keysym.sym;
   const bool alt = (e.key.keysym.mod & KMOD_ALT) != 0;
@@ -396,11 +361,11 @@ void SdlMachine::HandleKeyDown(const SDL_Event& e) {
   } else if (k == SDLK_F12 || k == SDLK_PRINTSCREEN) {
     if (!e.key.repeat) Screenshot();
   } else if (IsEnter(k)) {
-    PushKey(13);
+    PushKey(keys_, 13);
   } else if (k == SDLK_BACKSPACE) {
-    PushKey(8);
+    PushKey(keys_, 8);
   } else if (k == SDLK_ESCAPE) {
-    PushKey(27);
+    PushKey(keys_, 27);
   }
 }
 
@@ -423,7 +388,7 @@ void SdlMachine::HandleEvent(const SDL_Event& e) {
     case SDL_WINDOWEVENT:
       if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
           e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
-        repaint_ = true;
+        pages_.repaint = true;
       if (e.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED)
         refreshMicros_ = DisplayRefreshMicros(window_);
       break;
@@ -442,7 +407,7 @@ void SdlMachine::HandleEvent(const SDL_Event& e) {
       break;
     case SDL_TEXTINPUT:
       for (const char* c = e.text.text; *c != '\0'; ++c)
-        if (*c >= 0x20 && *c <= 0x7E) PushKey(static_cast<uint8_t>(*c));
+        if (*c >= 0x20 && *c <= 0x7E) PushKey(keys_, static_cast<uint8_t>(*c));
       break;
     default:
       break;
@@ -530,7 +495,7 @@ void SdlMachine::ShowProblems() {
   SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, "Lumora - not opened", problems_.c_str(),
                            window_);
   problems_.clear();
-  repaint_ = true;
+  pages_.repaint = true;
 }
 
 void SdlMachine::MainWindowWaits(bool waiting) {
@@ -567,7 +532,7 @@ void SdlMachine::CarryOut(const ScriptCommand& c) {
       clockOffset_ = (clockOffset_ + c.a % kMinutesPerDay) % kMinutesPerDay;
       break;
     case ScriptOp::kShot:
-      if (!WritePagePng(c.text, *this, shown_, palette_))
+      if (!WritePagePng(c.text, *this, pages_.shown, pages_.palette))
         Stop(2, player_.LineMessage(c, "cannot write the shot"));
       break;
     case ScriptOp::kHalt:
@@ -617,21 +582,18 @@ MouseRead SdlMachine::ReadMouse() {
     }
     EndPlaying();
   }
-  if (stillReads_ >= kStillReadsBeforeWait && feed_.Settled() && !quitAsked_) {
+  if (MayWait(still_) && feed_.Settled() && !quitAsked_) {
     const Shown shown = Present();
     if (shown == Shown::kNow)
-      stillReads_ = 0;
+      still_.count = 0;
     else
       WaitForPresent(shown);
   } else if (Present() == Shown::kNow) {
-    stillReads_ = 0;
+    still_.count = 0;
   }
   RunQuitIfAsked();
   const MouseRead r = feed_.Next();
-  const bool still = r.dx == 0 && r.dy == 0 && r.left == lastLeft_ && !retraced_;
-  stillReads_ = still ? stillReads_ + 1 : 0;
-  lastLeft_ = r.left;
-  retraced_ = false;
+  CountRead(still_, r);
   return r;
 }
 
@@ -645,12 +607,7 @@ uint8_t SdlMachine::ReadKey() {
       EndPlaying();
     }
     feed_.ForgetClicks();
-    if (keyCount_ > 0) {
-      const uint8_t code = keys_[keyHead_];
-      keyHead_ = (keyHead_ + 1) % kKeyBuffer;
-      --keyCount_;
-      return code;
-    }
+    if (uint8_t code = 0; PopKey(keys_, code)) return code;
     const Shown shown = Present();
     if (shown != Shown::kNow) WaitForPresent(shown);
   }

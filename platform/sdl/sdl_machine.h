@@ -14,6 +14,8 @@
 #include "platform/host/key_source.h"
 #include "platform/host/printer_port.h"
 #include "platform/sdl/frame.h"
+#include "platform/sdl/key_buffer.h"
+#include "platform/sdl/page_state.h"
 #include "platform/sdl/pointer_feed.h"
 #include "ui/machine.h"
 
@@ -23,7 +25,7 @@ union SDL_Event;
 
 namespace lmr {
 
-class SdlMachine : public Machine, public KeySource, private ScriptEffects {
+class SdlMachine : public PagedMachine, public KeySource, private ScriptEffects {
  public:
   // Null, with SDL's reason on standard error, when no window can be
   // opened (no display, say). The window appears at PrepareScreen.
@@ -33,11 +35,6 @@ class SdlMachine : public Machine, public KeySource, private ScriptEffects {
   SdlMachine& operator=(const SdlMachine&) = delete;
 
   void PrepareScreen() override;
-  uint8_t* Plane(int page, int plane) override { return planes_[page & 1][plane & 3]; }
-  void SelectShownPage(int page) override { shown_ = page & 1; }
-  void SelectDrawnPage(int page) override { drawn_ = page & 1; }
-  int DrawnPage() const override { return drawn_; }
-  void SetPaletteEntry(int k, int r, int g, int b) override;
   void WaitRetrace() override;
 
   MouseRead ReadMouse() override;
@@ -51,11 +48,6 @@ class SdlMachine : public Machine, public KeySource, private ScriptEffects {
   void PrinterStrobe() override { printer_.Strobe(); }
 
   ClockBcd ReadClock() override;
-
-  // The text screen is standard output, which the window does not cover.
-  void ClearTextScreen() override {}
-  void HideTextCursor() override {}
-  void ShowTextCursor() override {}
 
   uint8_t ReadKey() override;
 
@@ -104,7 +96,6 @@ class SdlMachine : public Machine, public KeySource, private ScriptEffects {
   void HandleEvent(const SDL_Event& e);
   void HandleKeyDown(const SDL_Event& e);
   void HostPointer(int wx, int wy, int& x, int& y);
-  void PushKey(uint8_t code);
   void RunQuitIfAsked();
   void WaitEvents(int ms);
   void WaitMicros(int64_t micros);
@@ -120,7 +111,6 @@ class SdlMachine : public Machine, public KeySource, private ScriptEffects {
   Shown Present();
   // Waits for host events, but no longer than until a present is due.
   void WaitForPresent(Shown shown);
-  int ChangedRows(RowSpan spans[kMaxSpans]) const;
   void DrawRows(SDL_Surface* out, const RowSpan* spans, int count);
   void ToggleFullScreen();
   void ToggleFill();
@@ -131,14 +121,6 @@ class SdlMachine : public Machine, public KeySource, private ScriptEffects {
   void CloseAudio();
   static void CloseAtExit();
 
-  uint8_t planes_[2][kPlaneCount][kPlaneSize] = {};
-  uint8_t palette_[16][3] = {};
-  int shown_ = 0, drawn_ = 0;
-
-  // What the window last showed.
-  uint8_t presented_[kPlaneCount][kPlaneSize] = {};
-  uint8_t presentedPalette_[16][3] = {};
-  bool repaint_ = true;
   uint64_t lastPresent_ = 0;
   int64_t refreshMicros_ = RefreshMicros(0);
   uint8_t colours_[kScreenWidth * kScreenHeight] = {};
@@ -154,13 +136,9 @@ class SdlMachine : public Machine, public KeySource, private ScriptEffects {
   int windowedX_ = 0, windowedY_ = 0, windowedW_ = 0, windowedH_ = 0;
 
   PointerFeed feed_;
-  bool lastLeft_ = false;
-  int stillReads_ = 0;
-  bool retraced_ = false;
+  StillReads still_;
 
-  static constexpr int kKeyBuffer = 16;  // the BIOS type-ahead buffer's size
-  uint8_t keys_[kKeyBuffer] = {};
-  int keyHead_ = 0, keyCount_ = 0;
+  KeyBuffer keys_;
 
   bool quitAsked_ = false;
   bool mainWaits_ = false;

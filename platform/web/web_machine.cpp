@@ -2,7 +2,6 @@
 
 #include <emscripten.h>
 
-#include <cstring>
 #include <ctime>
 
 // clang-format off
@@ -23,9 +22,6 @@ EM_JS(void, PagePrintJob, (const uint8_t* bytes, int length), {
 namespace lmr {
 namespace {
 
-// After this many reads in a row with nothing new, a read sleeps until the
-// next input: the program polls the mouse forever while it waits.
-constexpr int kStillReadsBeforeWait = 2;
 // Long enough to keep idle wake-ups rare, short enough for the calendar
 // clock, which the program only watches by the minute.
 constexpr int kIdleWaitMs = 250;
@@ -50,54 +46,27 @@ void PageToScreen(int px, int py, int w, int h, int& x, int& y) {
 
 }  // namespace
 
-void WebMachine::PrepareScreen() {
-  shown_ = 0;
-  drawn_ = 0;
-  repaint_ = true;
-}
-
-void WebMachine::SetPaletteEntry(int k, int r, int g, int b) {
-  uint8_t* e = palette_[k & 15];
-  e[0] = static_cast<uint8_t>(r & 15);
-  e[1] = static_cast<uint8_t>(g & 15);
-  e[2] = static_cast<uint8_t>(b & 15);
-}
+void WebMachine::PrepareScreen() { ResetPages(pages_); }
 
 // ---- Presenting -----------------------------------------------------------
 
-int WebMachine::ChangedRows(RowSpan spans[kMaxSpans]) const {
-  if (repaint_ || std::memcmp(palette_, presentedPalette_, sizeof palette_) != 0) {
-    spans[0] = {0, kScreenHeight};
-    return 1;
-  }
-  const uint8_t* now[kPlaneCount] = {planes_[shown_][0], planes_[shown_][1], planes_[shown_][2],
-                                     planes_[shown_][3]};
-  const uint8_t* was[kPlaneCount] = {presented_[0], presented_[1], presented_[2], presented_[3]};
-  return ChangedSpans(now, was, spans);
-}
-
 WebMachine::Shown WebMachine::Present() {
   RowSpan spans[kMaxSpans];
-  const int count = ChangedRows(spans);
+  const int count = ChangedRows(pages_, spans);
   if (count == 0) return Shown::kNothing;
   if (emscripten_get_now() - lastPresent_ < kRefreshMs) return Shown::kLater;
-  for (int i = 0; i < count; ++i) {
-    const int at = spans[i].first * kPlaneBytesPerRow;
-    const int bytes = (spans[i].end - spans[i].first) * kPlaneBytesPerRow;
-    for (int p = 0; p < kPlaneCount; ++p)
-      std::memcpy(presented_[p] + at, planes_[shown_][p] + at, bytes);
-  }
-  std::memcpy(presentedPalette_, palette_, sizeof palette_);
+  KeepPresented(pages_, spans, count);
   DrawRows(spans, count);
-  repaint_ = false;
+  pages_.repaint = false;
   lastPresent_ = emscripten_get_now();
   return Shown::kNow;
 }
 
 void WebMachine::DrawRows(const RowSpan* spans, int count) {
   uint32_t colour[16];
-  for (int k = 0; k < 16; ++k) colour[k] = Rgba(presentedPalette_[k]);
-  const uint8_t* planes[kPlaneCount] = {presented_[0], presented_[1], presented_[2], presented_[3]};
+  for (int k = 0; k < 16; ++k) colour[k] = Rgba(pages_.presentedPalette[k]);
+  const uint8_t* planes[kPlaneCount];
+  PresentedPlanes(pages_, planes);
   uint8_t numbers[kScreenWidth];
   for (int i = 0; i < count; ++i) {
     for (int y = spans[i].first; y < spans[i].end; ++y) {
@@ -132,7 +101,7 @@ void WebMachine::WaitRetrace() {
   WaitMicros(static_cast<int64_t>((nextRetrace_ - now) * 1000));
   nextRetrace_ += kRetraceMs;
   Present();
-  retraced_ = true;
+  still_.retraced = true;
 }
 
 // ---- Input ----------------------------------------------------------------
@@ -149,39 +118,27 @@ void WebMachine::PageButton(bool down, int px, int py, int w, int h) {
   feed_.HostButton(down, x, y);
 }
 
-void WebMachine::PageKey(uint8_t code) {
-  if (keyCount_ == kKeyBuffer) return;  // the buffer is full: the key is lost, as on DOS
-  keys_[(keyHead_ + keyCount_) % kKeyBuffer] = code;
-  ++keyCount_;
-}
+void WebMachine::PageKey(uint8_t code) { PushKey(keys_, code); }
 
 MouseRead WebMachine::ReadMouse() {
-  if (stillReads_ >= kStillReadsBeforeWait && feed_.Settled()) {
+  if (MayWait(still_) && feed_.Settled()) {
     const Shown shown = Present();
     if (shown == Shown::kNow)
-      stillReads_ = 0;
+      still_.count = 0;
     else
       WaitForPresent(shown, true);
   } else if (Present() == Shown::kNow) {
-    stillReads_ = 0;
+    still_.count = 0;
   }
   const MouseRead r = feed_.Next();
-  const bool still = r.dx == 0 && r.dy == 0 && r.left == lastLeft_ && !retraced_;
-  stillReads_ = still ? stillReads_ + 1 : 0;
-  lastLeft_ = r.left;
-  retraced_ = false;
+  CountRead(still_, r);
   return r;
 }
 
 uint8_t WebMachine::ReadKey() {
   for (;;) {
     feed_.ForgetClicks();
-    if (keyCount_ > 0) {
-      const uint8_t code = keys_[keyHead_];
-      keyHead_ = (keyHead_ + 1) % kKeyBuffer;
-      --keyCount_;
-      return code;
-    }
+    if (uint8_t code = 0; PopKey(keys_, code)) return code;
     const Shown shown = Present();
     if (shown != Shown::kNow) WaitForPresent(shown, true);
   }

@@ -9,23 +9,20 @@
 
 #include "platform/host/key_source.h"
 #include "platform/sdl/frame.h"
+#include "platform/sdl/key_buffer.h"
+#include "platform/sdl/page_state.h"
 #include "platform/sdl/pointer_feed.h"
 #include "ui/machine.h"
 
 namespace lmr {
 
-class WebMachine : public Machine, public KeySource {
+class WebMachine : public PagedMachine, public KeySource {
  public:
   WebMachine() = default;
   WebMachine(const WebMachine&) = delete;
   WebMachine& operator=(const WebMachine&) = delete;
 
   void PrepareScreen() override;
-  uint8_t* Plane(int page, int plane) override { return planes_[page & 1][plane & 3]; }
-  void SelectShownPage(int page) override { shown_ = page & 1; }
-  void SelectDrawnPage(int page) override { drawn_ = page & 1; }
-  int DrawnPage() const override { return drawn_; }
-  void SetPaletteEntry(int k, int r, int g, int b) override;
   void WaitRetrace() override;
 
   MouseRead ReadMouse() override;
@@ -40,12 +37,6 @@ class WebMachine : public Machine, public KeySource {
 
   ClockBcd ReadClock() override;
 
-  // The text screen is the browser's console, which the canvas does not
-  // cover.
-  void ClearTextScreen() override {}
-  void HideTextCursor() override {}
-  void ShowTextCursor() override {}
-
   uint8_t ReadKey() override;
 
   // What the page tells the machine, between two of its slices.
@@ -53,7 +44,7 @@ class WebMachine : public Machine, public KeySource {
   void PagePointer(int px, int py, int w, int h);
   void PageButton(bool down, int px, int py, int w, int h);
   void PageKey(uint8_t code);
-  void PageRepaint() { repaint_ = true; }
+  void PageRepaint() { pages_.repaint = true; }
   void SetPrinterConnected(bool on) { printerConnected_ = on; }
   // A fixed calendar clock (minute of the day), or -1 for local time.
   void SetClock(int minuteOfDay) { fixedMinute_ = minuteOfDay; }
@@ -61,7 +52,6 @@ class WebMachine : public Machine, public KeySource {
  private:
   enum class Shown : uint8_t { kNothing, kNow, kLater };
   Shown Present();
-  int ChangedRows(RowSpan spans[kMaxSpans]) const;
   void DrawRows(const RowSpan* spans, int count);
   // Sleeps until input or the next present is due; `idle` when the
   // program waits for input with everything shown, which the page is told.
@@ -69,24 +59,13 @@ class WebMachine : public Machine, public KeySource {
   void WaitMicros(int64_t micros);
   void HandOverPrintJob();
 
-  uint8_t planes_[2][kPlaneCount][kPlaneSize] = {};
-  uint8_t palette_[16][3] = {};
-  int shown_ = 0, drawn_ = 0;
-
-  uint8_t presented_[kPlaneCount][kPlaneSize] = {};
-  uint8_t presentedPalette_[16][3] = {};
-  bool repaint_ = true;
   double lastPresent_ = -1e9;                           // ms
   uint32_t pixels_[kScreenWidth * kScreenHeight] = {};  // RGBA as the canvas takes it
 
   PointerFeed feed_;
-  bool lastLeft_ = false;
-  int stillReads_ = 0;
-  bool retraced_ = false;
+  StillReads still_;
 
-  static constexpr int kKeyBuffer = 16;  // the BIOS type-ahead buffer's size
-  uint8_t keys_[kKeyBuffer] = {};
-  int keyHead_ = 0, keyCount_ = 0;
+  KeyBuffer keys_;
 
   double nextRetrace_ = 0;  // ms
   double pauseDebtMs_ = 0;

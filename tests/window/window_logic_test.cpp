@@ -1,7 +1,9 @@
-// The window's arithmetic that needs no display: the pointer feed that
-// turns the host pointer into bus-mouse reads, the page-to-colour
-// expansion, the placing of the picture in the window, the changed rows
-// and the scaling of the rows sent.
+// The window's arithmetic that needs no display, which the web page's
+// machine shares: the pointer feed that turns the host pointer into
+// bus-mouse reads and the count of reads that bring nothing new, the
+// type-ahead buffer, the page-to-colour expansion, the placing of the
+// picture in the window, the page state, the changed rows and the scaling
+// of the rows sent.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +13,8 @@
 #include <vector>
 
 #include "platform/sdl/frame.h"
+#include "platform/sdl/key_buffer.h"
+#include "platform/sdl/page_state.h"
 #include "platform/sdl/pointer_feed.h"
 
 namespace lmr {
@@ -172,6 +176,57 @@ TEST(PointerFeed, AFloodOfClicksKeepsTheLastState) {
     program.Drain(feed);
     EXPECT_EQ(program.Read(feed).left, last);
     EXPECT_EQ(program.x, 60);
+  }
+}
+
+// After kBeforeWait reads with nothing new a read may wait; motion, a
+// button change or a retrace in between starts the count again.
+TEST(StillReads, ReadsWithNothingNewLetTheNextWait) {
+  struct Case {
+    const char* name;
+    MouseRead reads[3];
+    bool retraceBeforeLast;
+    bool mayWait;
+  };
+  constexpr Case cases[] = {
+      {"three still reads", {{}, {}, {}}, false, true},
+      {"motion last", {{}, {}, {1, 0, false}}, false, false},
+      {"motion first", {{0, -1, false}, {}, {}}, false, true},
+      {"the button pressed last", {{}, {}, {0, 0, true}}, false, false},
+      {"a retrace before the last", {{}, {}, {}}, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StillReads still;
+    still.lastLeft = false;
+    CountRead(still, MouseRead{5, 5, false});  // something new: the count starts over
+    for (int i = 0; i < 3; ++i) {
+      if (i == 2 && c.retraceBeforeLast) still.retraced = true;
+      CountRead(still, c.reads[i]);
+    }
+    EXPECT_EQ(MayWait(still), c.mayWait) << still.count;
+  }
+}
+
+// ---- Keys -------------------------------------------------------------------
+
+// Keys come out in the order typed, across the buffer's wrap; one typed
+// while it is full is lost and the buffer goes on as it was.
+TEST(KeyBuffer, KeysInOrderAndOneTooManyLost) {
+  KeyBuffer keys;
+  uint8_t code = 0;
+  EXPECT_FALSE(PopKey(keys, code));
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    for (int k = 0; k < KeyBuffer::kSize + 2; ++k) PushKey(keys, static_cast<uint8_t>(k + round));
+    for (int k = 0; k < KeyBuffer::kSize; ++k) {
+      ASSERT_TRUE(PopKey(keys, code));
+      EXPECT_EQ(code, k + round);
+    }
+    EXPECT_FALSE(PopKey(keys, code));
+    PushKey(keys, 'a');  // moves the head on, so the next round wraps
+    ASSERT_TRUE(PopKey(keys, code));
+    EXPECT_EQ(code, 'a');
   }
 }
 
@@ -358,6 +413,75 @@ TEST(ChangedSpans, MoreSpansThanKeptJoinTheLast) {
   EXPECT_EQ(spans[kMaxSpans - 2].end, (kMaxSpans - 2) * 2 * kSpanGap + 1);
   EXPECT_EQ(spans[kMaxSpans - 1].first, (kMaxSpans - 1) * 2 * kSpanGap);
   EXPECT_EQ(spans[kMaxSpans - 1].end, (kScreenHeight - 1) / (2 * kSpanGap) * 2 * kSpanGap + 1);
+}
+
+// What a present sends, step after step on one page state: only the rows
+// of the shown page that differ from what was presented, everything after
+// a palette change, a page switch that counts as a change, and a reset.
+TEST(PageState, APresentSendsWhatDiffersFromWhatWasShown) {
+  enum class Step { kDrawShown, kDrawHidden, kSameColour, kNewColour, kShowOther, kReset };
+  struct Case {
+    const char* name;
+    Step step;
+    std::vector<RowSpan> sent;
+  };
+  const Case cases[] = {
+      {"a row of the shown page", Step::kDrawShown, {{120, 121}}},
+      {"the page not shown", Step::kDrawHidden, {}},
+      {"a palette entry set as it was", Step::kSameColour, {}},
+      {"a palette entry changed", Step::kNewColour, {{0, kScreenHeight}}},
+      {"the other page shown", Step::kShowOther, {{300, 301}}},
+      {"the screen prepared anew", Step::kReset, {{0, kScreenHeight}}},
+  };
+  static PageState pages;
+  RowSpan spans[kMaxSpans];
+  SetPaletteColour(pages, 3, 1, 2, 3);
+  ASSERT_EQ(ChangedRows(pages, spans), 1) << "a new state sends everything";
+  EXPECT_EQ(spans[0].end - spans[0].first, kScreenHeight);
+  KeepPresented(pages, spans, 1);
+  pages.repaint = false;
+  ASSERT_EQ(ChangedRows(pages, spans), 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    switch (c.step) {
+      case Step::kDrawShown:
+        pages.planes[0][2][120 * kPlaneBytesPerRow + 40] = 0x81;
+        break;
+      case Step::kDrawHidden:
+        pages.planes[1][1][300 * kPlaneBytesPerRow] = 0x80;
+        break;
+      case Step::kSameColour:
+        SetPaletteColour(pages, 3, 0x11, 0x22, 0x33);
+        break;
+      case Step::kNewColour:
+        SetPaletteColour(pages, 15, 15, 15, 15);
+        break;
+      case Step::kShowOther:
+        pages.planes[1][2][120 * kPlaneBytesPerRow + 40] = 0x81;
+        pages.shown = 1;
+        break;
+      case Step::kReset:
+        ResetPages(pages);
+        break;
+    }
+    const int n = ChangedRows(pages, spans);
+    ASSERT_EQ(n, static_cast<int>(c.sent.size()));
+    for (int i = 0; i < n; ++i) {
+      EXPECT_EQ(spans[i].first, c.sent[i].first);
+      EXPECT_EQ(spans[i].end, c.sent[i].end);
+    }
+    KeepPresented(pages, spans, n);
+    pages.repaint = false;
+    EXPECT_EQ(ChangedRows(pages, spans), 0) << "what was sent is what the output shows";
+    const uint8_t* shown[kPlaneCount];
+    const uint8_t* presented[kPlaneCount];
+    ShownPlanes(pages, shown);
+    PresentedPlanes(pages, presented);
+    for (int p = 0; p < kPlaneCount; ++p)
+      EXPECT_EQ(std::memcmp(shown[p], presented[p], kPlaneSize), 0) << "plane " << p;
+  }
+  EXPECT_EQ(pages.shown, 0);
+  EXPECT_EQ(pages.drawn, 0);
 }
 
 // Rows sent one span at a time come out as the whole picture drawn at once:
