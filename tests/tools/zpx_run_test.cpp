@@ -17,6 +17,7 @@
 #include "files/work_image.h"
 #include "tests/files/picture_reader_fixture.h"
 #include "tests/support/run_lmr.h"
+#include "tests/support/small_drive.h"
 #include "tools/zpx/library_pictures.h"
 #include "tools/zpx/picture_files.h"
 #include "tools/zpx/pixels.h"
@@ -496,6 +497,52 @@ TEST(ZpxImport, ADamagedFileGetsAMessageAndNoFile) {
                 older ? 4 : 3)
           << "no spare file left behind";
     }
+  }
+}
+
+// An output stands whole under its name or not at all: on a drive with no
+// room, or room for only part of it, the run is refused and an older file
+// of that name stays as it was, with no spare beside it; with room, the new
+// file takes the mode of the one it replaces.
+TEST(ZpxOutput, ADriveWithoutRoomKeepsTheOlderFile) {
+  if (!test::WhyNoSmallDrive().empty())
+    GTEST_SKIP() << "needs a small drive of its own: " << test::WhyNoSmallDrive();
+  struct Case {
+    const char* command;
+    const char* sample;
+    const char* out;
+    const char* starts;
+  };
+  const Case cases[] = {
+      {"import", "SCENE.BMP", "OUT.ZPX", "ZPX "},
+      {"export", "SCENE.ZPX", "out.png", "\x89PNG"},
+  };
+  namespace fs = std::filesystem;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    TempDir dir;
+    test::SmallDrive drive(dir.Make("drive"), 1 << 20);
+    ASSERT_TRUE(drive.mounted()) << drive.failure();
+    const std::string out = drive.dir() + "/" + c.out;
+    const std::string command = std::string(c.command) + " " + Sample(c.sample) + " " + out;
+    WriteFile(out, "older");
+    fs::permissions(out, fs::perms(0640));
+    for (const uint32_t room : {0u, 8192u}) {
+      SCOPED_TRACE(room);
+      ASSERT_TRUE(drive.LeaveRoom(room)) << drive.failure();
+      const Outcome run = Zpx(command, dir);
+      EXPECT_EQ(run.status, 1);
+      EXPECT_NE(run.err.find("cannot write " + out + ": "), std::string::npos) << run.err;
+      EXPECT_EQ(ReadFile(out), "older");
+      EXPECT_EQ(std::distance(fs::directory_iterator(drive.dir()), fs::directory_iterator()), 2)
+          << "no spare file left behind";
+    }
+    drive.DropFiller();
+    const Outcome run = Zpx(command, dir);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(ReadFile(out).rfind(c.starts, 0), 0u);
+    EXPECT_EQ(fs::status(out).permissions() & fs::perms::all, fs::perms(0640));
+    EXPECT_EQ(std::distance(fs::directory_iterator(drive.dir()), fs::directory_iterator()), 1);
   }
 }
 

@@ -1,8 +1,5 @@
 #include "tools/zpx/picture_files.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -17,62 +14,13 @@ namespace {
 
 std::string Reason() { return std::strerror(errno); }
 
-// What a new file gets: the mode of the file it replaces, else what the
-// umask leaves of read and write for all.
-mode_t TargetMode(const std::string& target) {
-  struct stat info {};
-  if (stat(target.c_str(), &info) == 0 && S_ISREG(info.st_mode)) return info.st_mode & 07777;
-  const mode_t mask = umask(0);
-  umask(mask);
-  return 0666 & ~mask;
+// The file appears whole under its name or not at all; a refusal leaves
+// an older file of that name as it was.
+bool Commit(SpareBeside& spare, const std::string& path, std::string& error) {
+  if (spare.Commit()) return true;
+  error = "cannot write " + path + ": " + Reason();
+  return false;
 }
-
-// A file written under a spare name beside its target, then renamed over
-// it: the target is the old file or the whole new one, never part of it.
-class SpareFile {
- public:
-  explicit SpareFile(const std::string& target) : target_(target) {
-    std::string pattern = target + ".zpx-XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    const int fd = mkstemp(name.data());
-    if (fd < 0) return;
-    spare_ = name.data();
-    fchmod(fd, TargetMode(target));
-    file_ = fdopen(fd, "wb");
-    if (file_ == nullptr) close(fd);
-  }
-  ~SpareFile() {
-    if (file_ != nullptr) std::fclose(file_);
-    if (!spare_.empty()) std::remove(spare_.c_str());
-  }
-  SpareFile(const SpareFile&) = delete;
-  SpareFile& operator=(const SpareFile&) = delete;
-
-  std::FILE* file() const { return file_; }
-  // Puts the file in the target's place; false, with the reason, when a
-  // byte did not reach it or the rename failed (the spare is then gone).
-  bool Commit(std::string& error) {
-    const bool flushed = std::fflush(file_) == 0 && fsync(fileno(file_)) == 0;
-    const bool closed = std::fclose(file_) == 0;
-    file_ = nullptr;
-    if (!flushed || !closed) {
-      error = "cannot write " + target_ + ": " + Reason();
-      return false;
-    }
-    if (!DurableReplace(spare_, target_)) {
-      error = "cannot write " + target_ + ": " + Reason();
-      return false;
-    }
-    spare_.clear();
-    return true;
-  }
-
- private:
-  std::string target_;
-  std::string spare_;
-  std::FILE* file_ = nullptr;
-};
 
 uint16_t Be16(const unsigned char* at) { return static_cast<uint16_t>(at[0] << 8 | at[1]); }
 
@@ -92,13 +40,13 @@ bool WritePng(const std::string& path, const RgbPicture& picture, std::string& e
     error = "cannot write " + path + ": " + error;
     return false;
   }
-  SpareFile spare(path);
+  SpareBeside spare(path);
   if (spare.file() == nullptr ||
       std::fwrite(bytes.data(), 1, bytes.size(), spare.file()) != bytes.size()) {
     error = "cannot write " + path + ": " + Reason();
     return false;
   }
-  return spare.Commit(error);
+  return Commit(spare, path, error);
 }
 
 bool ReadZpx(const std::string& path, PairPicture& picture, std::string& error) {
@@ -142,7 +90,7 @@ bool ReadZpx(const std::string& path, PairPicture& picture, std::string& error) 
 }
 
 bool WriteZpx(const std::string& path, const PairPicture& picture, std::string& error) {
-  SpareFile spare(path);
+  SpareBeside spare(path);
   if (spare.file() == nullptr) {
     error = "cannot write " + path + ": " + Reason();
     return false;
@@ -164,7 +112,7 @@ bool WriteZpx(const std::string& path, const PairPicture& picture, std::string& 
     error = "cannot write " + path + ": " + Reason();
     return false;
   }
-  return spare.Commit(error);
+  return Commit(spare, path, error);
 }
 
 }  // namespace lmr::zpx
