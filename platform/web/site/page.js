@@ -280,6 +280,19 @@
   }
   document.getElementById('again').onclick = () => location.reload();
   let endRun = null;
+
+  // Past 1 MB the memory file system grows a file by an eighth, copying all
+  // of it each time: the work file of a large picture was copied over and
+  // over while written, most of an open's time. Doubling copies it
+  // about once.
+  function growFilesByDoubling(memfs) {
+    const grow = memfs.expandFileStorage;
+    memfs.expandFileStorage = (node, capacity) => {
+      const had = node.contents ? node.contents.length : 0;
+      if (had < capacity) grow(node, Math.max(capacity, 2 * had));
+    };
+  }
+
   lumora.ended = (code) => {
     running = false;
     lumora.hasEnded = true;
@@ -292,6 +305,7 @@
 
   window.Module = {
     preRun: [() => {
+      growFilesByDoubling(FS.filesystems.MEMFS);
       FS.mkdir('/A');
       FS.mkdir('/D');
       FS.mount(IDBFS, {}, '/D');
