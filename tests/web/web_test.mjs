@@ -152,6 +152,36 @@ for (const { name, viewport, fill, how } of screens) {
   });
 }
 
+// A mouse reports many moves a frame: the program is given the last alone,
+// and shows the screen that one move to the same place shows.
+const canvasHash = (page) => page.evaluate(() => {
+  const d = document.getElementById('screen').getContext('2d').getImageData(0, 0, 640, 400).data;
+  let h = 2166136261;
+  for (const byte of d) h = Math.imul(h ^ byte, 16777619);
+  return h;
+});
+test('moves within one frame reach the program as the last of them', async () => {
+  const page = await freshPage();
+  const box = await driver.screenBox(page);
+  const given = await page.evaluate((points) => {
+    let calls = 0;
+    const pointer = Module._lmr_pointer;
+    Module._lmr_pointer = (...a) => { calls++; pointer(...a); };
+    const canvas = document.getElementById('screen');
+    for (const [clientX, clientY] of points)
+      canvas.dispatchEvent(new PointerEvent('pointermove', { clientX, clientY, bubbles: true }));
+    return new Promise((resolve) => requestAnimationFrame(() => resolve(calls)));
+  }, Array.from({ length: 40 }, (_, i) => driver.at(box, 125 + 5 * i, 53.75 + 3.75 * i)));
+  await driver.idle(page);
+  assert.equal(given, 1);
+  const once = await freshPage();
+  await once.mouse.move(...driver.at(box, 320, 200));
+  await driver.idle(once);
+  assert.equal(await canvasHash(page), await canvasHash(once));
+  await page.browserContext().close();
+  await once.browserContext().close();
+});
+
 // Upload (a long name among them), open from D:, Save as on D:, download.
 const saveAs = 'click 30 27\nclick 40 62\nclick 304 90\ntype D:\\MYHOLI~1.BMP\nkey 13\n' +
   'click 30 27\nclick 40 116\nclick 304 90\ntype D:\\COPY.ZPX\nkey 13\nmove 320 200\n';

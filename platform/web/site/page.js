@@ -71,7 +71,8 @@
       resolve();
     }
     wake = done;
-    if (idle) {
+    // A move held for the frame is input not yet taken.
+    if (idle && !moved) {
       lumora.lastIdleAt = performance.now();
       lumora.idleSeq = lumora.inputSeq;
       lumora.idleCount++;
@@ -91,18 +92,34 @@
     return [Math.floor((e.clientX - r.left) * 16), Math.floor((e.clientY - r.top) * 16),
       Math.round(r.width * 16), Math.round(r.height * 16)];
   }
+  // A mouse reports up to a thousand moves a second, and each woke the
+  // program to draw a frame nobody saw: the latest move waits for the next
+  // frame, and goes before any press or key that comes sooner.
+  let moved = null;
+  function giveMove() {
+    if (!moved) return;
+    const e = moved;
+    moved = null;
+    if (!running) return;
+    Module._lmr_pointer(...where(e));
+    if (wake) wake();
+  }
   // The pointer counts over the screen, and anywhere while a press made
   // there lasts, as a window's does.
   let pressed = false;
   document.addEventListener('pointermove', (e) => {
     if (!running || (e.target !== canvas && !pressed)) return;
-    Module._lmr_pointer(...where(e));
-    gave();
+    if (!moved) {
+      requestAnimationFrame(giveMove);
+      lumora.inputSeq++;
+    }
+    moved = e;
   });
   canvas.addEventListener('pointerdown', (e) => {
     startAudio();
     if (!running || e.button !== 0) return;
     e.preventDefault();
+    giveMove();
     pressed = true;
     Module._lmr_button(1, ...where(e));
     gave();
@@ -110,6 +127,7 @@
   document.addEventListener('pointerdown', startAudio);
   document.addEventListener('pointerup', (e) => {
     if (!running || e.button !== 0 || !pressed) return;
+    giveMove();
     pressed = false;
     Module._lmr_button(0, ...where(e));
     gave();
@@ -126,6 +144,7 @@
       if (code < 0x20 || code > 0x7E) return;
     }
     e.preventDefault();
+    giveMove();
     Module._lmr_key(code);
     gave();
   });
