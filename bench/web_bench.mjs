@@ -10,6 +10,7 @@ const site = process.env.LMR_SITE;
 const lmr = process.env.LMR_BINARY;
 const photo = process.env.LMR_PHOTO;
 const runs = 7;
+const nativePairs = 3;
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 const gz = (file) => zlib.gzipSync(fs.readFileSync(path.join(site, file)), { level: 9 }).length;
 
@@ -81,13 +82,22 @@ for (let i = 0; i < runs; i++) {
   shown.push(wall);
   ran.push(busy);
   drew.push(draw);
-  native.push(nativeRun([...open('D:\\PHOTO.JPG'), 'key 13']) - nativeRun(open('D:\\PHOTO.JPG')));
+  // A native run's start and end vary by more than the open takes: three
+  // pairs a page run, in turn the run with the open first and second.
+  const withOpen = [...open('D:\\PHOTO.JPG'), 'key 13'], without = open('D:\\PHOTO.JPG');
+  for (let j = 0; j < nativePairs; j++) {
+    const openFirst = j % 2 === 0;
+    const first = nativeRun(openFirst ? withOpen : without);
+    const second = nativeRun(openFirst ? without : withOpen);
+    native.push(openFirst ? first - second : second - first);
+  }
 }
 console.log(`open 999 x 999 JPEG: page ${median(ran).toFixed(1)} ms running, ` +
   `${median(drew).toFixed(1)} ms of it the canvas taking the rows ` +
   `(${median(shown).toFixed(0)} ms from the key to the picture shown), native ` +
   `${median(native).toFixed(1)} ms, ratio ${(median(ran) / median(native)).toFixed(2)} ` +
-  `(medians of ${runs}; native: the whole run with the open less the run without)`);
+  `(medians of ${runs} and ${runs * nativePairs}; native: the whole run with the open less ` +
+  `the run without)`);
 
 // ---- CPU of the browser's processes ---------------------------------------
 function cpuTicks(root) {
