@@ -303,12 +303,41 @@
   // Past 1 MB the memory file system grows a file by an eighth, copying all
   // of it each time: the work file of a large picture was copied over and
   // over while written, most of an open's time. Doubling copies it
-  // about once.
-  function growFilesByDoubling(memfs) {
+  // about once. And each open writes its work file anew over the last one:
+  // the dropped file's storage, unless a descriptor still reads it, is what
+  // the next large file grows into, not new memory the browser must map,
+  // fault in and later collect.
+  function growFiles(memfs) {
+    let spare = null;
+    const drop = (node) => {
+      const c = node && node.contents;
+      if (!(c instanceof Uint8Array) || FS.streams.some((s) => s && s.node === node)) return;
+      if (!spare || c.length > spare.length) spare = c;
+    };
+    const dirOps = memfs.ops_table.dir.node;
+    const { unlink, rename } = dirOps;
+    dirOps.unlink = (parent, name) => {
+      drop(parent.contents[name]);
+      unlink(parent, name);
+    };
+    dirOps.rename = (node, dir, name) => {
+      if (dir.contents[name] !== node) drop(dir.contents[name]);
+      rename(node, dir, name);
+    };
     const grow = memfs.expandFileStorage;
     memfs.expandFileStorage = (node, capacity) => {
       const had = node.contents ? node.contents.length : 0;
-      if (had < capacity) grow(node, Math.max(capacity, 2 * had));
+      if (had >= capacity) return;
+      const wanted = Math.max(capacity, 2 * had);
+      if (!spare || spare.length < wanted || spare.length > 4 * wanted) {
+        grow(node, wanted);
+        return;
+      }
+      const into = spare;
+      spare = null;
+      if (node.usedBytes > 0) into.set(node.contents.subarray(0, node.usedBytes));
+      into.fill(0, node.usedBytes);  // a write past the end leaves zeros between
+      node.contents = into;
     };
   }
 
@@ -324,7 +353,7 @@
 
   window.Module = {
     preRun: [() => {
-      growFilesByDoubling(FS.filesystems.MEMFS);
+      growFiles(FS.filesystems.MEMFS);
       FS.mkdir('/A');
       FS.mkdir('/D');
       FS.mount(IDBFS, {}, '/D');
