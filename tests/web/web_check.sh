@@ -17,4 +17,4 @@ command -v node >/dev/null || skip "no node"
 [ -d "$source/tests/web/node_modules/puppeteer-core" ] ||
   skip "no puppeteer-core (cd tests/web && npm ci)"
 cd "$source/tests/web" || exit 1
-LMR_BINARY=$lmr LMR_SOURCE_DIR=$source LMR_SITE=$site exec node --test --test-reporter=spec web_test.mjs
+LMR_BINARY=$lmr LMR_SOURCE_DIR=$source LMR_SITE=$site exec node --test --test-reporter=tap web_test.mjs
