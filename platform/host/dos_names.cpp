@@ -22,41 +22,14 @@ bool AllDosChars(std::string_view s) {
   return true;
 }
 
-// An alias part: what DOS could show of a host name part. Spaces and full
-// stops drop out, a UTF-8 character or a character DOS refuses becomes "_".
-std::string AliasPart(std::string_view part, size_t maxLength) {
-  std::string out;
-  for (char c : part) {
-    if (out.size() == maxLength) break;
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == ' ' || c == '.') continue;
-    if (byte >= 0x80) {
-      if ((byte & 0xC0) != 0x80) out += '_';  // one "_" per character, not per byte
-      continue;
-    }
-    out += IsDosNameChar(c) ? Upper(c) : '_';
-  }
-  return out;
-}
-
 // The first NAME~N.EXT of a host name that `taken` does not refuse.
-template <typename Taken>
-std::string MakeAlias(std::string_view host, const Taken& taken) {
+std::string MakeAlias(std::string_view host, const std::function<bool(const std::string&)>& taken) {
   const size_t dot = host.rfind('.');
   const bool hasExtension = dot != std::string_view::npos && dot > 0 && dot + 1 < host.size();
-  std::string base = AliasPart(hasExtension ? host.substr(0, dot) : host, 8);
-  const std::string extension = hasExtension ? AliasPart(host.substr(dot + 1), 3) : "";
+  std::string base = DosNamePart(hasExtension ? host.substr(0, dot) : host, 8);
+  const std::string extension = hasExtension ? DosNamePart(host.substr(dot + 1), 3) : "";
   if (base.empty()) base.assign(1, '_');
-  for (int n = 1;; ++n) {
-    std::string suffix(1, '~');
-    suffix += std::to_string(n);
-    std::string candidate = base.substr(0, 8 - suffix.size()) + suffix;
-    if (!extension.empty()) {
-      candidate += '.';
-      candidate += extension;
-    }
-    if (!taken(candidate)) return candidate;
-  }
+  return NumberedDosName(base, extension, taken);
 }
 
 // Fills `count` places of an FCB field from a pattern part; "*" fills the
@@ -86,6 +59,35 @@ std::string StripPadding(std::string_view component) {
   }
   while (!out.empty() && out.back() == ' ') out.pop_back();
   return out;
+}
+
+std::string DosNamePart(std::string_view part, size_t maxLength) {
+  std::string out;
+  for (char c : part) {
+    if (out.size() == maxLength) break;
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == ' ' || c == '.') continue;
+    if (byte >= 0x80) {
+      if ((byte & 0xC0) != 0x80) out += '_';  // one "_" per character, not per byte
+      continue;
+    }
+    out += IsDosNameChar(c) ? Upper(c) : '_';
+  }
+  return out;
+}
+
+std::string NumberedDosName(std::string_view base, std::string_view extension,
+                            const std::function<bool(const std::string&)>& taken) {
+  for (int n = 1;; ++n) {
+    std::string suffix(1, '~');
+    suffix += std::to_string(n);
+    std::string candidate = std::string(base.substr(0, 8 - suffix.size())) + suffix;
+    if (!extension.empty()) {
+      candidate += '.';
+      candidate += extension;
+    }
+    if (!taken(candidate)) return candidate;
+  }
 }
 
 bool IsDosNameChar(char c) {

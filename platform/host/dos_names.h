@@ -1,6 +1,7 @@
 // How host file names look to DOS: upper-case 8.3 names, stable aliases for
 // the names that do not fit, and the wildcard match of directory searches.
 #pragma once
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -14,6 +15,16 @@ std::string StripPadding(std::string_view component);
 
 // True for a character DOS allows in a file name (either case).
 bool IsDosNameChar(char c);
+
+// What DOS could show of a host name part, at most `maxLength` long:
+// spaces and full stops drop out, a UTF-8 character or a character DOS
+// refuses becomes "_", the rest is upper-cased.
+std::string DosNamePart(std::string_view part, size_t maxLength);
+
+// BASE~N.EXT (BASE cut to leave room for "~N"; no full stop without an
+// extension) with the lowest N whose name `taken` does not refuse.
+std::string NumberedDosName(std::string_view base, std::string_view extension,
+                            const std::function<bool(const std::string&)>& taken);
 
 // True when a host name can be shown as it is, upper-cased, in 8.3 form.
 bool FitsDos83(std::string_view hostName);

@@ -86,14 +86,7 @@ std::string Upper(std::string s) {
 }
 
 std::string DosStem(const std::string& in) {
-  std::string stem;
-  for (const char c : fs::path(in).stem().string()) {
-    if (stem.size() == 8) break;
-    if (c == ' ' || c == '.') continue;
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x80 && (byte & 0xC0) == 0x80) continue;  // the rest of a UTF-8 character
-    stem += byte < 0x80 && IsDosNameChar(c) ? static_cast<char>(std::toupper(byte)) : '_';
-  }
+  std::string stem = DosNamePart(fs::path(in).stem().string(), 8);
   if (stem.empty()) return "PICTURE";
   static const std::set<std::string> kDevices = {"CON",  "PRN",  "AUX",  "NUL",  "CLOCK$", "COM1",
                                                  "COM2", "COM3", "COM4", "LPT1", "LPT2",   "LPT3"};
@@ -139,12 +132,7 @@ bool ImportPicture(const std::string& in, const std::string& outZpx, bool fit, s
 std::string DosName(const std::string& in, const std::function<bool(const std::string&)>& taken) {
   const std::string stem = DosStem(in);
   if (!taken(stem + ".ZPX")) return stem + ".ZPX";
-  for (int n = 1;; ++n) {
-    std::string tail(1, '~');
-    tail += std::to_string(n);
-    const std::string name = stem.substr(0, 8 - tail.size()) + tail + ".ZPX";
-    if (!taken(name)) return name;
-  }
+  return NumberedDosName(stem, "ZPX", taken);
 }
 
 std::map<std::string, std::string> FilesByDosName(const std::string& dir) {
