@@ -15,17 +15,15 @@ measure=10   # seconds of idle measured
 moves=500    # pointer moves, 10 ms apart
 step=0.01
 
-if [ ! -x "$lmr" ]; then
-  echo "idle_cpu: no lmr at $lmr" >&2
-  exit 2
-fi
+. "$(dirname "$0")/bench_lib.sh"
+need_program idle_cpu lmr "$lmr"
 for tool in Xvfb xdotool; do
   if ! command -v "$tool" >/dev/null 2>&1; then
     echo "idle_cpu: $tool is not installed" >&2
     exit 2
   fi
 done
-lmr=$(cd "$(dirname "$lmr")" && pwd)/$(basename "$lmr")
+lmr=$(absolute "$lmr")
 
 work=$(mktemp -d)
 xpid=

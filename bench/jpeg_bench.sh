@@ -25,17 +25,11 @@ set -euo pipefail
 
 lmr=${1:-build/lmr}
 runs=${2:-31}
-for tool in convert cjpeg djpeg python3; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "jpeg_bench: $tool is missing (apt-get install imagemagick libjpeg-turbo-progs python3)" >&2
-    exit 2
-  fi
-done
-if [ ! -x "$lmr" ]; then
-  echo "jpeg_bench: no lmr at $lmr" >&2
-  exit 2
-fi
-lmr=$(cd "$(dirname "$lmr")" && pwd)/$(basename "$lmr")
+. "$(dirname "$0")/bench_lib.sh"
+need_tools jpeg_bench "(apt-get install imagemagick libjpeg-turbo-progs python3)" \
+  convert cjpeg djpeg python3
+need_program jpeg_bench lmr "$lmr"
+lmr=$(absolute "$lmr")
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

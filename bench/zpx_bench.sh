@@ -23,16 +23,10 @@ zpx=${1:-build/zpx}
 lmr=${2:-build/lmr}
 old=${3:-}
 runs=${4:-11}
-for tool in convert cjpeg vipsthumbnail python3; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "zpx_bench: $tool is missing (apt-get install imagemagick libjpeg-turbo-progs libvips-tools python3)" >&2
-    exit 2
-  fi
-done
-for program in "$zpx" "$lmr" ${old:+"$old"}; do
-  [ -x "$program" ] || { echo "zpx_bench: no program at $program" >&2; exit 2; }
-done
-absolute() { echo "$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"; }
+. "$(dirname "$0")/bench_lib.sh"
+need_tools zpx_bench "(apt-get install imagemagick libjpeg-turbo-progs libvips-tools python3)" \
+  convert cjpeg vipsthumbnail python3
+for program in "$zpx" "$lmr" ${old:+"$old"}; do need_program zpx_bench program "$program"; done
 zpx=$(absolute "$zpx")
 lmr=$(absolute "$lmr")
 [ -z "$old" ] || old=$(absolute "$old")
