@@ -19,10 +19,6 @@
 #include "tools/zpx/picture_files.h"
 #include "tools/zpx/pixels.h"
 
-#ifndef LMR_VERSION
-#define LMR_VERSION "unknown"
-#endif
-
 namespace {
 
 using namespace lmr::zpx;
