@@ -45,17 +45,6 @@ bool ReadOptions(int argc, char** argv, Options& o) {
   return true;
 }
 
-// Each copy printed also becomes a picture in LMR_PRINTS.
-class PrintPictures : public lmr::PrintTap {
- public:
-  explicit PrintPictures(std::string dir) : pictures_(std::move(dir)) {}
-  void Sent(uint8_t byte) override { pictures_.Sent(byte); }
-  void JobOver() override { pictures_.JobOver(); }
-
- private:
-  lmr::printview::CopyPictures pictures_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -70,11 +59,12 @@ int main(int argc, char** argv) {
   }
   std::unique_ptr<lmr::SdlMachine> window = lmr::SdlMachine::Create();
   if (!window) return 1;
-  std::unique_ptr<PrintPictures> prints;
+  // Each copy printed also becomes a picture in LMR_PRINTS.
+  std::unique_ptr<lmr::printview::CopyPictures> prints;
   if (const char* dir = lmr::Env("LMR_PRINTS")) {
     std::error_code ignored;
     std::filesystem::create_directories(dir, ignored);
-    prints = std::make_unique<PrintPictures>(dir);
+    prints = std::make_unique<lmr::printview::CopyPictures>(dir);
     window->SetPrintTap(prints.get());
   }
   lmr::HostDos dos(lmr::DriveMapFromEnvironment(), *window);

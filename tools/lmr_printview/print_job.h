@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/host/printer_port.h"
+
 namespace lmr::printview {
 
 using Bytes = std::vector<uint8_t>;
@@ -32,13 +34,13 @@ bool WriteRgbPng(const std::string& path, const Bytes& rgb, int width, int heigh
 // The bytes a printer port sends, gathered: each copy, once whole, becomes
 // PREFIX-N.png in `dir`, N its number within the job, PREFIX "print" and
 // the first job number of four digits whose first picture is not there.
-class CopyPictures {
+class CopyPictures : public PrintTap {
  public:
   explicit CopyPictures(std::string dir) : dir_(std::move(dir)) {}
-  void Sent(uint8_t byte);
+  void Sent(uint8_t byte) override;
   // The job has ended (the program reads input again): the next copy
   // starts another.
-  void JobOver();
+  void JobOver() override;
 
  private:
   void CopyDone();
