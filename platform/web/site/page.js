@@ -182,6 +182,21 @@
     a.remove();
     setTimeout(() => URL.revokeObjectURL(a.href), 10000);
   }
+  function button(text, onclick) {
+    const b = document.createElement('button');
+    b.textContent = text;
+    b.onclick = onclick;
+    return b;
+  }
+  // A file of the D: list or a print job: its name and size, and its
+  // bytes, taken when asked for, to download.
+  function listed(name, size, bytes) {
+    const li = document.createElement('li');
+    const label = document.createElement('span');
+    label.textContent = name + ' (' + Math.ceil(size / 1024) + ' KB)';
+    li.append(label, button('Download', () => download(name, new Blob([bytes()]))));
+    return li;
+  }
   document.getElementById('full').onclick = () => {
     if (document.fullscreenElement) document.exitFullscreen();
     else stage.requestFullscreen().catch(() => {});
@@ -207,19 +222,11 @@
     for (const name of FS.readdir('/D').filter((n) => n !== '.' && n !== '..').sort()) {
       const st = FS.stat('/D/' + name);
       if (!FS.isFile(st.mode)) continue;
-      const li = document.createElement('li');
-      const label = document.createElement('span');
-      label.textContent = name + ' (' + Math.ceil(st.size / 1024) + ' KB)';
-      const get = document.createElement('button');
-      get.textContent = 'Download';
-      get.onclick = () => download(name, new Blob([FS.readFile('/D/' + name)]));
-      const del = document.createElement('button');
-      del.textContent = 'Delete';
-      del.onclick = async () => {
+      const li = listed(name, st.size, () => FS.readFile('/D/' + name));
+      li.append(button('Delete', async () => {
         FS.unlink('/D/' + name);
         await lumora.storeKept();
-      };
-      li.append(label, get, del);
+      }));
       driveList.appendChild(li);
     }
   }
@@ -262,13 +269,7 @@
   lumora.printJob = (at, length) => {
     const bytes = Module.HEAPU8.slice(at, at + length);
     const name = 'job' + String(++jobs).padStart(3, '0') + '.prn';
-    const li = document.createElement('li');
-    const label = document.createElement('span');
-    label.textContent = name + ' (' + Math.ceil(bytes.length / 1024) + ' KB)';
-    const get = document.createElement('button');
-    get.textContent = 'Download';
-    get.onclick = () => download(name, new Blob([bytes]));
-    li.append(label, get);
+    const li = listed(name, bytes.length, () => bytes);
     jobList.prepend(li);
     printed = { name, bytes, pictures: [], li };
     lumora.jobs.push(printed);
