@@ -79,7 +79,10 @@
       lumora.waiting = true;
     }
   });
-  function gave() {
+  // A press or key, after the move held for the frame.
+  function give(send) {
+    giveMove();
+    send();
     lumora.inputSeq++;
     if (wake) wake();
   }
@@ -119,18 +122,14 @@
     startAudio();
     if (!running || e.button !== 0) return;
     e.preventDefault();
-    giveMove();
     pressed = true;
-    Module._lmr_button(1, ...where(e));
-    gave();
+    give(() => Module._lmr_button(1, ...where(e)));
   });
   document.addEventListener('pointerdown', startAudio);
   document.addEventListener('pointerup', (e) => {
     if (!running || e.button !== 0 || !pressed) return;
-    giveMove();
     pressed = false;
-    Module._lmr_button(0, ...where(e));
-    gave();
+    give(() => Module._lmr_button(0, ...where(e)));
   });
   canvas.addEventListener('contextmenu', (e) => e.preventDefault());
   const namedKeys = { Enter: 13, Backspace: 8, Escape: 27 };
@@ -144,9 +143,7 @@
       if (code < 0x20 || code > 0x7E) return;
     }
     e.preventDefault();
-    giveMove();
-    Module._lmr_key(code);
-    gave();
+    give(() => Module._lmr_key(code));
   });
 
   // ---- Buzzer ------------------------------------------------------------
