@@ -70,13 +70,6 @@ export async function idle(page, timeout = 30000) {
       (lumora.waiting && lumora.idleSeq === lumora.inputSeq)), { timeout, polling: 'raf' });
 }
 
-export async function open(browser, url) {
-  const page = await browser.newPage();
-  page.on('pageerror', (e) => console.error('page error:', e.message));
-  await page.goto(url);
-  return page;
-}
-
 // The canvas's place, to turn screen pixels into page coordinates at the
 // middle of the screen pixel.
 export async function screenBox(page) {
