@@ -206,15 +206,17 @@ async function drop(page, files) {
   await listedOnD(page, files.length);
 }
 
+// Clicks a button of the D: list's entry for `name`: 0 Download, 1 Delete.
+const clickOnD = (page, name, button) => page.evaluate((n, b) => {
+  for (const li of document.querySelectorAll('#drive-d li'))
+    if (li.querySelector('span').textContent.startsWith(n + ' ')) li.querySelectorAll('button')[b].click();
+}, name, button);
+
 // Clicks the D: list's Download for `name`; the browser saves it into the
 // context's download folder.
 async function downloadFromD(page, name, into) {
-  const file = path.join(into, name);
-  await page.evaluate((n) => {
-    for (const li of document.querySelectorAll('#drive-d li'))
-      if (li.querySelector('span').textContent.startsWith(n + ' ')) li.querySelector('button').click();
-  }, name);
-  return downloaded(file);
+  await clickOnD(page, name, 0);
+  return downloaded(path.join(into, name));
 }
 
 // Chromium writes NAME.crdownload and renames it when the download is whole.
@@ -254,10 +256,7 @@ test('upload, open, Save as and download give the bytes a native Save as gives',
   });
 
   // Delete in the list: gone from D: and from what the browser keeps.
-  await page.evaluate(() => {
-    for (const li of document.querySelectorAll('#drive-d li'))
-      if (li.querySelector('span').textContent.startsWith('COPY.ZPX ')) li.querySelectorAll('button')[1].click();
-  });
+  await clickOnD(page, 'COPY.ZPX', 1);
   await page.waitForFunction(() => ![...document.querySelectorAll('#drive-d li span')]
     .some((e) => e.textContent.startsWith('COPY.ZPX ')));
   await page.reload();
