@@ -26,7 +26,6 @@ FLOORS = {
     'shell': 5,
     'app': 6,
 }
-PROGRAM = [f for f in FLOORS if f != 'app']
 CHECKED = list(FLOORS) + ['platform', 'tools']
 
 # What platform/ may include of the program: the interfaces it implements
