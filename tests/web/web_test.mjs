@@ -182,9 +182,13 @@ test('moves within one frame reach the program as the last of them', async () =>
   await once.browserContext().close();
 });
 
+// The File menu's Open and Save as, each naming the file in its dialog.
+const openFile = (name) => `click 30 27\nclick 40 62\nclick 304 90\ntype ${name}\nkey 13\n`;
+const saveFileAs = (name) => `click 30 27\nclick 40 116\nclick 304 90\ntype ${name}\nkey 13\n`;
+const copyToD = (from) => openFile(from) + saveFileAs('D:\\COPY.ZPX') + 'move 320 200\n';
+
 // Upload (a long name among them), open from D:, Save as on D:, download.
-const saveAs = 'click 30 27\nclick 40 62\nclick 304 90\ntype D:\\MYHOLI~1.BMP\nkey 13\n' +
-  'click 30 27\nclick 40 116\nclick 304 90\ntype D:\\COPY.ZPX\nkey 13\nmove 320 200\n';
+const saveAs = copyToD('D:\\MYHOLI~1.BMP');
 
 const listedOnD = (page, n) =>
   page.waitForFunction((k) => document.querySelectorAll('#drive-d li').length >= k, {}, n);
@@ -247,8 +251,7 @@ test('upload, open, Save as and download give the bytes a native Save as gives',
   await driver.idle(page);
   const listed = await page.$$eval('#drive-d li span', (s) => s.map((e) => e.textContent));
   assert.ok(listed.some((t) => t.startsWith('COPY.ZPX ')), listed.join(', '));
-  const reopen = 'click 30 27\nclick 40 62\nclick 304 90\ntype D:\\COPY.ZPX\nkey 13\n' +
-    'move 320 200\nshot reopened.png\n';
+  const reopen = openFile('D:\\COPY.ZPX') + 'move 320 200\nshot reopened.png\n';
   runNative(dir, reopen + 'halt\n');
   await replay(page, reopen, async (shot) => {
     const r = await sameAsShot(page, `/work/save-as/native/${shot}`);
@@ -276,12 +279,10 @@ test('upload, open, Save as and download give the bytes a native Save as gives',
 test('a failed store refuses the Save and keeps the old file, shown and stored', async () => {
   const page = await freshPage();
   await upload(page, [path.join(samples, 'TESTCARD.BMP')]);
-  const copy = (from) => `click 30 27\nclick 40 62\nclick 304 90\ntype ${from}\nkey 13\n` +
-    'click 30 27\nclick 40 116\nclick 304 90\ntype D:\\COPY.ZPX\nkey 13\nmove 320 200\n';
-  await replay(page, copy('D:\\TESTCARD.BMP'), () => {});
+  await replay(page, copyToD('D:\\TESTCARD.BMP'), () => {});
   const stored = await page.evaluate(() => [...FS.readFile('/D/COPY.ZPX')].join());
   await page.evaluate(() => { lumora.failStores = true; });
-  await replay(page, copy('C:\\SCENE.ZPX'), () => {});
+  await replay(page, copyToD('C:\\SCENE.ZPX'), () => {});
   const after = await page.evaluate(() => ({
     bytes: [...FS.readFile('/D/COPY.ZPX')].join(),
     names: FS.readdir('/D').filter((n) => n !== '.' && n !== '..').sort(),
@@ -310,7 +311,7 @@ test('a second tab is refused, and says why', async () => {
 });
 
 // Color Print of the test card, OK at once.
-const print = 'click 30 27\nclick 40 62\nclick 304 90\ntype TESTCARD.ZPX\nkey 13\n' +
+const print = openFile('TESTCARD.ZPX') +
   'click 30 27\nclick 40 192\nclick 393 217\nmove 320 200\nshot printed.png\n';
 
 test('a print job is the bytes the native port gets, shown as lmr_printview shows it', async () => {
