@@ -271,7 +271,7 @@ bool AcRefine(Cursor& in, const HuffmanDecoder& d, const ScanHeader& s, int& end
 // One block of scan component `i`, with the input topped up first.
 template <Kind K>
 bool DecodeOne(EntropyInput& in, ScanState& st, int i, int16_t* block) {
-  if (in.end - in.next < kLookAhead) TopUpInput(in);  // rarely: no call for the others
+  TopUpInput(in);
   if constexpr (K == Kind::kSequential) {
     return DecodeBlock(in, st.sequential[i], st.predictors[i], block) >= 0;
   } else {

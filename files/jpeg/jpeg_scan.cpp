@@ -123,9 +123,8 @@ void StartInput(EntropyInput& in, Dos& dos, int handle) {
   Fill(in);
 }
 
-void TopUpInput(EntropyInput& in) {
+void RefillInput(EntropyInput& in) {
   const int left = in.end - in.next;
-  if (left >= kLookAhead) return;
   std::memmove(in.bytes, in.bytes + in.next, static_cast<size_t>(left));
   if (in.ended) in.dataEnd -= in.next;
   in.next = 0;

@@ -51,9 +51,13 @@ struct EntropyInput {
 
 // Fills the buffer from the file positioned at the first byte of data.
 void StartInput(EntropyInput& in, Dos& dos, int handle);
-// Before each block: moves the unread bytes down and fills the rest when
-// fewer than kLookAhead remain.
-void TopUpInput(EntropyInput& in);
+// Moves the unread bytes down and fills the rest.
+void RefillInput(EntropyInput& in);
+// Before each block: a refill when fewer than kLookAhead remain. The test
+// is inline: most blocks need no refill, and then no call.
+inline void TopUpInput(EntropyInput& in) {
+  if (in.end - in.next < kLookAhead) RefillInput(in);
+}
 // True when bits past the end of the data have been taken.
 bool ReadPastData(const EntropyInput& in);
 // At the end of a restart interval: drops what is left of its data and
