@@ -354,6 +354,13 @@ void InverseDctPair(const int16_t* a, const int16_t* b, int16_t* samplesA, int16
 
 namespace {
 
+// A sample + 128 within 0 to 255: a Y byte, or an R, G or B channel.
+// Limited before the shift, so that every step stays within 16 bits.
+inline uint8_t SampleByte(int16_t sample) {
+  const int16_t limited = sample < -128 ? int16_t{-128} : (sample > 127 ? int16_t{127} : sample);
+  return static_cast<uint8_t>(limited + 128);
+}
+
 #if defined(__SSE2__)
 
 inline __m128i Row(const int16_t* samples, int row) {
@@ -444,12 +451,6 @@ void PlaceGrey(uint8_t* strip, int stride, int left, int columns, const int16_t*
 
 #else
 
-// Limited before the shift, so that every step stays within 16 bits.
-inline uint8_t LumaByte(int16_t sample) {
-  const int16_t limited = sample < -128 ? int16_t{-128} : (sample > 127 ? int16_t{127} : sample);
-  return static_cast<uint8_t>(limited + 128);
-}
-
 inline uint8_t ChromaByte(int16_t sample) {
   const int16_t half = static_cast<int16_t>(sample >> 1);
   return static_cast<uint8_t>(half < -127 ? -127 : (half > 127 ? 127 : half));
@@ -477,7 +478,7 @@ void Place(uint8_t* strip, int stride, int left, int columns, const McuSamples& 
   uint16_t cb[64];
   for (int b = 0; b < H * V; ++b)
     for (int i = 0; i < 64; ++i)
-      y[b][i] = static_cast<uint16_t>(LumaByte(mcu.luma[b][i]) << kYShift);
+      y[b][i] = static_cast<uint16_t>(SampleByte(mcu.luma[b][i]) << kYShift);
   for (int i = 0; i < 64; ++i) {
     cr[i] = static_cast<uint16_t>(ChromaByte(mcu.cr[i]) << kCShift);
     cb[i] = static_cast<uint16_t>(ChromaByte(mcu.cb[i]) << kCShift);
@@ -502,7 +503,7 @@ void PlaceGrey(uint8_t* strip, int stride, int left, int columns, const int16_t*
   for (int row = 0; row < 8; ++row) {
     uint16_t pairs[8];
     for (int c = 0; c < 8; ++c)
-      pairs[c] = static_cast<uint16_t>(LumaByte(samples[8 * row + c]) << kYShift);
+      pairs[c] = static_cast<uint16_t>(SampleByte(samples[8 * row + c]) << kYShift);
     std::memcpy(strip + row * stride + 2 * left, pairs, static_cast<size_t>(2 * columns));
   }
 }
@@ -530,15 +531,6 @@ void AssembleGrey(uint8_t* strip, int left, int width, const int16_t samples[64]
   PlaceGrey(strip, 2 * width, left, inside < 8 ? inside : 8, samples);
 }
 
-namespace {
-
-inline uint8_t Channel(int16_t sample) {
-  const int v = sample + 128;
-  return static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
-}
-
-}  // namespace
-
 void AssembleRgb(uint8_t* strip, int left, int width, const McuSamples& mcu) {
   const int inside = width - left;
   const int columns = inside < 8 ? inside : 8;
@@ -547,7 +539,7 @@ void AssembleRgb(uint8_t* strip, int left, int width, const McuSamples& mcu) {
     for (int c = 0; c < columns; ++c) {
       const int i = 8 * row + c;
       const YcColour colour =
-          EncodeRgb(Channel(mcu.luma[0][i]), Channel(mcu.cb[i]), Channel(mcu.cr[i]));
+          EncodeRgb(SampleByte(mcu.luma[0][i]), SampleByte(mcu.cb[i]), SampleByte(mcu.cr[i]));
       to[2 * c] = colour.y;
       to[2 * c + 1] = static_cast<uint8_t>(ColumnC(colour, left + c));
     }
