@@ -13,6 +13,18 @@
 #include "platform/host/host_dir.h"
 
 namespace lmr {
+namespace {
+
+// A rename that leaves whatever stands at `to` alone; where the file system
+// cannot promise that, a look first.
+bool RenameToNewName(const std::string& from, const std::string& to) {
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  struct stat existing {};
+  return lstat(to.c_str(), &existing) != 0 && rename(from.c_str(), to.c_str()) == 0;
+}
+
+}  // namespace
 
 bool HostDos::Delete(const char* name) {
   Target target;
@@ -34,10 +46,7 @@ bool HostDos::Rename(const char* from, const char* to) {
   if (destination.Found()) return false;  // DOS never replaces
   std::string dosName;
   if (!DosNameFromTyped(destination.place.last, dosName)) return false;
-  const std::string newPath = destination.dir + "/" + dosName;
-  struct stat existing {};
-  if (lstat(newPath.c_str(), &existing) == 0) return false;
-  return rename(source.EntryPath().c_str(), newPath.c_str()) == 0;
+  return RenameToNewName(source.EntryPath(), destination.dir + "/" + dosName);
 }
 
 namespace {
@@ -71,15 +80,6 @@ bool ReplaceableFile(const std::string& path, const std::string& root, std::stri
   if (!S_ISREG(info.st_mode) || info.st_nlink != 1 || !writable) return false;
   mode = info.st_mode & 07777;
   return true;
-}
-
-// A rename that leaves whatever stands at `to` alone; where the file system
-// cannot promise that, a look first, as Rename takes.
-bool RenameToNewName(const std::string& from, const std::string& to) {
-  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
-  if (errno != EINVAL && errno != ENOSYS) return false;
-  struct stat existing {};
-  return lstat(to.c_str(), &existing) != 0 && rename(from.c_str(), to.c_str()) == 0;
 }
 
 }  // namespace
