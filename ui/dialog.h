@@ -17,9 +17,11 @@ void SaveScreen(State& s, int x, int y, int width, int height, WorkFile file);
 // whatever the current WindowFrame: from State when the save was kept
 // there, else from the file; a damaged or missing file changes nothing.
 void RestoreScreen(State& s, WorkFile file);
+// A save's bytes per row: those the width covers and two more, for an
+// area that starts or ends inside a byte.
+constexpr int SavedBytesPerRow(int width) { return width / 8 + 2; }
 // Whether a save of a width x height area still comes back whole when its
 // work file fails; every pop-up's area should.
-constexpr int SavedBytesPerRow(int width) { return width / 8 + 2; }
 constexpr bool KeptWhole(int width, int height) {
   return kPlaneCount * height * SavedBytesPerRow(width) <= int{sizeof(State::KeptScreen::bytes)};
 }
