@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/host/dos_names.h"
 #include "platform/host/drives.h"
 #include "platform/host/host_dir.h"
 #include "platform/host/key_source.h"
@@ -108,6 +109,14 @@ class HostDos : public Dos {
     bool Found() const { return entry >= 0; }
     const HostEntry& Entry() const { return entries[static_cast<size_t>(entry)]; }
     std::string EntryPath() const { return dir + "/" + Entry().host; }
+    // Where a new file of the name goes: the name DOS would store, in dir;
+    // false for a name DOS refuses.
+    bool NewPath(std::string& path) const {
+      std::string dosName;
+      if (!DosNameFromTyped(place.last, dosName)) return false;
+      path = dir + "/" + dosName;
+      return true;
+    }
   };
   // A file opened for reading is read ahead in large pieces: the program
   // reads a picture row by row, and a host call per row costs more than

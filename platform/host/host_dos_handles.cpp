@@ -8,7 +8,6 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/host/dos_names.h"
 #include "platform/host/host_dir.h"
 
 namespace lmr {
@@ -41,13 +40,10 @@ int Recreate(const std::string& path) {
   return open(path.c_str(), O_RDWR | O_TRUNC | O_CLOEXEC);
 }
 
-// A new file takes the name DOS would store; O_EXCL keeps an unlisted host
+// A new file at the path NewPath gives; O_EXCL keeps an unlisted host
 // entry of that name (a symlink leading off the drive) untouched.
-int CreateNamed(const std::string& dir, const std::string& typed) {
-  std::string dosName;
-  if (!DosNameFromTyped(typed, dosName)) return -1;
-  return open((dir + "/" + dosName).c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-              0666);
+int CreateNamed(const std::string& path) {
+  return open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
 }
 
 // A directory handle of the next step down, never through a link.
@@ -105,11 +101,14 @@ int HostDos::Create(const char* name) {
   const int slot = FreeSlot();
   if (slot < 0) return -1;
   int fd = -1;
+  std::string newPath;
   if (target.Found()) {
     if (target.Entry().directory) return -1;
     fd = Recreate(target.EntryPath());
-  } else {
-    fd = NamesSpare(target) ? CreateSpare(target) : CreateNamed(target.dir, target.place.last);
+  } else if (NamesSpare(target)) {
+    fd = CreateSpare(target);
+  } else if (target.NewPath(newPath)) {
+    fd = CreateNamed(newPath);
   }
   if (fd < 0) return -1;
   Take(files_[slot], fd, true);

@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/host/dos_names.h"
 #include "platform/host/durable_file.h"
 #include "platform/host/host_dir.h"
 
@@ -44,9 +43,8 @@ bool HostDos::Rename(const char* from, const char* to) {
   if (!Find(from, source) || !Find(to, destination)) return false;
   if (source.place.drive != destination.place.drive || !source.Found()) return false;
   if (destination.Found()) return false;  // DOS never replaces
-  std::string dosName;
-  if (!DosNameFromTyped(destination.place.last, dosName)) return false;
-  return RenameToNewName(source.EntryPath(), destination.dir + "/" + dosName);
+  std::string newPath;
+  return destination.NewPath(newPath) && RenameToNewName(source.EntryPath(), newPath);
 }
 
 namespace {
@@ -124,9 +122,8 @@ bool HostDos::ReplaceFile(const char* from, const char* to) {
   if (source.place.drive != destination.place.drive || !MovedFile(source, moved, ownMode, spare))
     return false;
   if (!destination.Found()) {
-    std::string dosName;
-    if (!DosNameFromTyped(destination.place.last, dosName)) return false;
-    return PutInPlace(moved, destination.dir + "/" + dosName, false, spare);
+    std::string newPath;
+    return destination.NewPath(newPath) && PutInPlace(moved, newPath, false, spare);
   }
   std::string file;
   mode_t mode = 0;
