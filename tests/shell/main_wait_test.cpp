@@ -3,12 +3,11 @@
 // when a back end may feed a dropped picture or a close request in.
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <memory>
 #include <vector>
 
 #include "shell/main_window.h"
 #include "shell/menus.h"
+#include "tests/shell/main_window_bench.h"
 #include "tests/support/fake_machine.h"
 #include "tests/support/filling_dos.h"
 #include "ui/state.h"
@@ -32,19 +31,7 @@ struct WatchingMachine : test::FakeMachine {
   long readsWhile[2] = {0, 0};  // not waiting, waiting
 };
 
-struct Loop {
-  WatchingMachine m;
-  test::FillingDos dos;
-  std::unique_ptr<State> state = std::make_unique<State>();
-  State& s = *state;
-
-  Loop() {
-    s.machine = &m;
-    s.dos = &dos;
-    std::strcpy(s.startupDir, "C:\\");
-    ResetMenus(s);
-    DrawMainWindow(s);
-  }
+struct Loop : test::MainWindowBench<WatchingMachine, test::FillingDos> {
   // Released for the debounce, the motion, pressed, released.
   void Click(int dx, int dy) {
     m.Queue(0, 0, false, 2);

@@ -7,13 +7,13 @@
 
 #include <cstring>
 #include <filesystem>
-#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "platform/host/indexed_png.h"
 #include "shell/main_window.h"
+#include "tests/shell/main_window_bench.h"
 #include "tests/support/fake_machine.h"
 #include "tests/support/golden.h"
 #include "tests/support/memory_dos.h"
@@ -31,20 +31,8 @@ struct ScreenPoint {
 };
 
 // The main window on a machine in memory, menus at their start-up colours.
-struct Bench {
-  test::FakeMachine m;
-  test::MemoryDos dos;
-  std::unique_ptr<State> state = std::make_unique<State>();
-  State& s = *state;
+struct Bench : test::MainWindowBench<test::FakeMachine, test::MemoryDos> {
   int px = 320, py = 200;  // where the queued reads leave the pointer
-
-  Bench() {
-    s.machine = &m;
-    s.dos = &dos;
-    std::strcpy(s.startupDir, "C:\\");
-    ResetMenus(s);
-    DrawMainWindow(s);
-  }
 
   // A click at a screen point: reads with the button up that bring the
   // pointer there, then two with it down (the click and its position).

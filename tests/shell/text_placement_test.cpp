@@ -4,11 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <memory>
 #include <vector>
 
 #include "shell/main_window.h"
 #include "shell/menus.h"
+#include "tests/shell/main_window_bench.h"
 #include "tests/support/fake_machine.h"
 #include "tests/support/filling_dos.h"
 #include "ui/state.h"
@@ -20,20 +20,8 @@ using Bytes = std::vector<uint8_t>;
 
 constexpr int kFrameX = 4;  // the main window's origin on the screen
 
-struct Bench {
-  test::FakeMachine m;
-  test::FillingDos dos;
-  std::unique_ptr<State> state = std::make_unique<State>();
-  State& s = *state;
+struct Bench : test::MainWindowBench<test::FakeMachine, test::FillingDos> {
   int px = 320, py = 200;
-
-  Bench() {
-    s.machine = &m;
-    s.dos = &dos;
-    std::strcpy(s.startupDir, "C:\\");
-    ResetMenus(s);
-    DrawMainWindow(s);
-  }
 
   // The current picture 30 x 20 and an older one of 12 x 7 as Undo's.
   void Pictures() {
