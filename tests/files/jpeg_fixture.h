@@ -423,6 +423,40 @@ inline Bytes JpegOf(const Frame& f, const Bytes& entropy) {
   return file;
 }
 
+// A file cut into its segments and the scans' data, as the tests rebuild it.
+struct Piece {
+  uint8_t marker;  // 0: entropy-coded data
+  Bytes bytes;     // the payload, or the data with its stuffing and RST markers
+};
+
+inline std::vector<Piece> Pieces(const Bytes& file) {
+  std::vector<Piece> out;
+  size_t at = 2;
+  while (at + 4 <= file.size() && file[at + 1] != 0xD9) {
+    const uint8_t marker = file[at + 1];
+    const size_t length = static_cast<size_t>(file[at + 2] << 8 | file[at + 3]);
+    out.push_back({marker, Bytes(file.begin() + static_cast<long>(at + 4),
+                                 file.begin() + static_cast<long>(at + 2 + length))});
+    at += 2 + length;
+    if (marker != 0xDA) continue;
+    size_t end = at;
+    while (end + 1 < file.size() &&
+           !(file[end] == 0xFF && file[end + 1] != 0 && (file[end + 1] & 0xF8) != 0xD0))
+      ++end;
+    out.push_back(
+        {0, Bytes(file.begin() + static_cast<long>(at), file.begin() + static_cast<long>(end))});
+    at = end;
+  }
+  return out;
+}
+
+inline Bytes Joined(const std::vector<Piece>& pieces, bool eoi = true) {
+  Bytes file = {0xFF, 0xD8};
+  for (const Piece& p : pieces) Append(file, p.marker == 0 ? p.bytes : Segment(p.marker, p.bytes));
+  if (eoi) Append(file, {0xFF, 0xD9});
+  return file;
+}
+
 // The codes of the luminance and the chrominance component.
 inline ComponentCodes CodesOf(const Frame& f, int component) {
   const size_t chroma = component == 0 ? 0 : 1;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/run_lmr.h"
+#include "tests/support/zpx_bytes.h"
 
 namespace lmr::test {
 
