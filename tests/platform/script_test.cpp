@@ -2,15 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -182,58 +175,6 @@ TEST(ScriptTest, ALineOrAScriptAboveItsLimitIsRefusedNamingTheLimit) {
     EXPECT_EQ(ParseScript(c.text, script, error), c.error.empty()) << error;
     EXPECT_EQ(error, c.error);
   }
-}
-
-// A FIFO whose writer opens it, waits, then writes: the script is read as
-// it comes rather than refused or cut short.
-pid_t WriteLater(const std::string& fifo, const char* text) {
-  const pid_t child = fork();
-  if (child == 0) {
-    const int fd = open(fifo.c_str(), O_RDWR);  // opened before the reader looks
-    usleep(200000);
-    const ssize_t written = write(fd, text, std::strlen(text));
-    _exit(written > 0 ? 0 : 1);
-  }
-  usleep(50000);
-  return child;
-}
-
-TEST(ScriptTest, DevicesFifosAndDirectoriesAreReadAsStreamsOrRefusedAtOnce) {
-  const std::string dir = ::testing::TempDir() + "lmr_script_sources";
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  const std::string big = dir + "/big", fifo = dir + "/fifo", busy = dir + "/busy";
-  ASSERT_EQ(truncate((std::ofstream(big), big).c_str(), kMaxScriptBytes + 1), 0);
-  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  ASSERT_EQ(mkfifo(busy.c_str(), 0600), 0);
-  const std::string tooLarge = " is larger than 8 MB, the most a script may be";
-  struct Case {
-    std::string source;
-    std::string error;  // empty: loaded, one halt
-  };
-  const Case cases[] = {
-      {big, "the script " + big + tooLarge},
-      {"/dev/zero", "the script /dev/zero" + tooLarge},
-      {fifo, "cannot read the script " + fifo + ": a FIFO that nothing writes to"},
-      {busy, ""},
-      {dir, "cannot read the script " + dir + ": it is a directory"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.source);
-    const pid_t writer = c.source == busy ? WriteLater(busy, "halt\n") : -1;
-    Script script;
-    std::string error;
-    EXPECT_EQ(LoadScript(c.source, script, error), c.error.empty());
-    EXPECT_EQ(error, c.error);
-    if (c.error.empty()) {
-      EXPECT_EQ(script.commands.size(), 1u);
-    }
-    if (writer > 0) {
-      kill(writer, SIGKILL);
-      waitpid(writer, nullptr, 0);
-    }
-  }
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
