@@ -12,9 +12,13 @@
 
 #include "platform/host/indexed_png.h"
 #include "platform/host/printer_port.h"
+#include "tests/platform/scratch_files.h"
 
 namespace lmr {
 namespace {
+
+using test::FileText;
+using test::TempPath;
 
 // How the test's exit hook ends a run.
 struct Ended {
@@ -30,13 +34,6 @@ struct Read {
 
 constexpr bool U = false;  // button up
 constexpr bool D = true;   // button down
-
-std::string TempPath(const char* name) { return ::testing::TempDir() + name; }
-
-std::string FileText(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
 
 class HeadlessTest : public ::testing::Test {
  protected:
@@ -358,34 +355,6 @@ TEST_F(HeadlessTest, BuzzerIsCounted) {
   m.BuzzerOff();
   EXPECT_EQ(m.BuzzerCount(), 2);
   EXPECT_FALSE(m.Buzzing());
-}
-
-TEST(PrinterPortTest, AppendsEachStrobedByteToTheFile) {
-  const std::string path = TempPath("lmr_printer_port.prn");
-  std::ofstream(path, std::ios::binary) << "AB";
-  {
-    PrinterPort port(path.c_str());
-    ASSERT_TRUE(port.Ready());
-    port.Data('C');
-    port.Strobe();
-    port.Data(0);
-    port.Data('D');  // only the latched byte goes out
-    port.Strobe();
-    port.Strobe();
-  }
-  EXPECT_EQ(FileText(path), "ABCDD");
-  std::remove(path.c_str());
-}
-
-TEST(PrinterPortTest, WithoutAPrinterThePortIsNeverReady) {
-  PrinterPort none(nullptr);
-  PrinterPort empty("");
-  PrinterPort unwritable("/nonexistent-lmr-dir/job.prn");
-  EXPECT_FALSE(none.Ready());
-  EXPECT_FALSE(empty.Ready());
-  EXPECT_FALSE(unwritable.Ready());
-  none.Data(1);
-  none.Strobe();  // goes nowhere, and does not crash
 }
 
 TEST_F(HeadlessTest, MachineSendsPrinterBytesToItsPort) {
