@@ -14,6 +14,7 @@
 
 #include "platform/host/indexed_png.h"
 #include "platform/sdl/window_manager.h"
+#include "platform/typed_text.h"
 
 namespace lmr {
 namespace {
@@ -406,8 +407,7 @@ void SdlMachine::HandleEvent(const SDL_Event& e) {
       HandleKeyDown(e);
       break;
     case SDL_TEXTINPUT:
-      for (const char* c = e.text.text; *c != '\0'; ++c)
-        if (*c >= 0x20 && *c <= 0x7E) PushKey(keys_, static_cast<uint8_t>(*c));
+      PushText(keys_, e.text.text);
       break;
     default:
       break;

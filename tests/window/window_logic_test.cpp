@@ -10,12 +10,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <string>
 #include <vector>
 
 #include "platform/sdl/frame.h"
 #include "platform/sdl/key_buffer.h"
 #include "platform/sdl/page_state.h"
 #include "platform/sdl/pointer_feed.h"
+#include "platform/typed_text.h"
 
 namespace lmr {
 namespace {
@@ -227,6 +229,31 @@ TEST(KeyBuffer, KeysInOrderAndOneTooManyLost) {
     PushKey(keys, 'a');  // moves the head on, so the next round wraps
     ASSERT_TRUE(PopKey(keys, code));
     EXPECT_EQ(code, 'a');
+  }
+}
+
+// Typed text gives printable ASCII as keys; a character outside it goes
+// whole, whatever the length of its UTF-8 sequence.
+TEST(PushText, PrintableAsciiAsKeysAnythingElseDropped) {
+  struct Case {
+    const char* text;
+    const char* keys;
+  };
+  constexpr Case cases[] = {
+      {"D:\\MYHOLI~1.BMP", "D:\\MYHOLI~1.BMP"},
+      {" ^`~'\"", " ^`~'\""},
+      {"caf\u00e9", "caf"},
+      {"\u00f1a\u00d1", "a"},
+      {"a\tb\nc\x7f", "abc"},
+      {"\u20ac\U0001F600x", "x"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    KeyBuffer keys;
+    PushText(keys, c.text);
+    std::string got;
+    for (uint8_t code = 0; PopKey(keys, code);) got += static_cast<char>(code);
+    EXPECT_EQ(got, c.keys);
   }
 }
 
