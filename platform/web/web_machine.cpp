@@ -6,8 +6,9 @@
 
 // clang-format off
 // The page's side (platform/web/site/page.js) is window.lumora.
-EM_JS(void, PageDrawRows, (const uint32_t* pixels, int first, int end), {
-  lumora.drawRows(pixels, first, end);
+// Rows first to end, columns left to right, of the 640 x 400 RGBA pixels.
+EM_JS(void, PageDrawRows, (const uint32_t* pixels, int first, int end, int left, int right), {
+  lumora.drawRows(pixels, first, end, left, right);
 });
 // Resolves at the next input, or after `ms` when there is none.
 EM_ASYNC_JS(void, PageWait, (int ms, int idle), {
@@ -62,19 +63,34 @@ WebMachine::Shown WebMachine::Present() {
   return Shown::kNow;
 }
 
+// Only the columns whose pixels changed are sent on: the pointer changes a
+// few rows, and the canvas takes, and the browser composites, what it is
+// given. A repaint sends the whole width.
 void WebMachine::DrawRows(const RowSpan* spans, int count) {
   uint32_t colour[16];
   for (int k = 0; k < 16; ++k) colour[k] = Rgba(pages_.presentedPalette[k]);
   const uint8_t* planes[kPlaneCount];
   PresentedPlanes(pages_, planes);
-  uint8_t numbers[kScreenWidth];
   for (int i = 0; i < count; ++i) {
-    for (int y = spans[i].first; y < spans[i].end; ++y) {
-      PlaneRowToColours(planes, y, numbers);
-      uint32_t* row = pixels_ + y * kScreenWidth;
-      for (int x = 0; x < kScreenWidth; ++x) row[x] = colour[numbers[x]];
-    }
-    PageDrawRows(pixels_, spans[i].first, spans[i].end);
+    int left = pages_.repaint ? 0 : kScreenWidth, right = pages_.repaint ? kScreenWidth : 0;
+    for (int y = spans[i].first; y < spans[i].end; ++y)
+      ConvertRow(planes, colour, y, left, right);
+    if (left < right) PageDrawRows(pixels_, spans[i].first, spans[i].end, left, right);
+  }
+}
+
+// Row `y` into pixels_, widening [left, right) to the columns that changed.
+void WebMachine::ConvertRow(const uint8_t* const* planes, const uint32_t* colour, int y,
+                            int& left, int& right) {
+  uint8_t numbers[kScreenWidth];
+  PlaneRowToColours(planes, y, numbers);
+  uint32_t* row = pixels_ + y * kScreenWidth;
+  for (int x = 0; x < kScreenWidth; ++x) {
+    const uint32_t c = colour[numbers[x]];
+    if (row[x] == c) continue;
+    row[x] = c;
+    if (x < left) left = x;
+    if (x >= right) right = x + 1;
   }
 }
 

@@ -53,6 +53,8 @@ class WebMachine : public PagedMachine, public KeySource {
   enum class Shown : uint8_t { kNothing, kNow, kLater };
   Shown Present();
   void DrawRows(const RowSpan* spans, int count);
+  void ConvertRow(const uint8_t* const* planes, const uint32_t* colour, int y, int& left,
+                  int& right);
   // Sleeps until input or the next present is due; `idle` when the
   // program waits for input with everything shown, which the page is told.
   void WaitForPresent(Shown shown, bool idle);

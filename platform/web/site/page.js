@@ -5,7 +5,10 @@
 (() => {
   const W = 640, H = 400;
   const canvas = document.getElementById('screen');
-  const ctx = canvas.getContext('2d', { alpha: false });
+  // Desynchronized: the canvas's frames reach the compositor on their own,
+  // not inside one of the page's, which took the renderer's compositor
+  // thread half of what a pointer move cost it (bench/web_bench.sh).
+  const ctx = canvas.getContext('2d', { alpha: false, desynchronized: true });
   const image = ctx.createImageData(W, H);
   const stage = document.getElementById('stage');
   const status = document.getElementById('status');
@@ -24,11 +27,11 @@
   // ---- Drawing --------------------------------------------------------------
   // drawMs: the time the canvas has taken the program's rows in.
   lumora.drawMs = 0;
-  lumora.drawRows = (pixels, first, end) => {
+  lumora.drawRows = (pixels, first, end, left, right) => {
     const start = performance.now();
     const from = pixels + first * W * 4, to = pixels + end * W * 4;
     image.data.set(Module.HEAPU8.subarray(from, to), first * W * 4);
-    ctx.putImageData(image, 0, 0, 0, first, W, end - first);
+    ctx.putImageData(image, 0, 0, left, first, right - left, end - first);
     const now = performance.now();
     lumora.drawMs += now - start;
     if (!lumora.firstFrameAt) lumora.firstFrameAt = now;
