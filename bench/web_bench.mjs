@@ -100,6 +100,15 @@ console.log(`open 999 x 999 JPEG: page ${median(ran).toFixed(1)} ms running, ` +
   `the run without)`);
 
 // ---- CPU of the browser's processes ---------------------------------------
+// Each process's kind from its command line: the browser, the GPU process
+// (software compositing here), renderers (a page's JavaScript, wasm, layout
+// and canvas), utilities (network, storage).
+function kindOf(pid) {
+  try {
+    const type = /--type=([a-z-]+)/.exec(fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8'));
+    return type ? type[1] : 'browser';
+  } catch { return 'gone'; }
+}
 function cpuTicks(root) {
   const stats = fs.readdirSync('/proc').filter((d) => /^\d+$/.test(d)).map((pid) => {
     try {
@@ -116,39 +125,78 @@ function cpuTicks(root) {
   return new Map(stats.filter((p) => mine.has(p.pid)).map((p) => [p.pid, p.ticks]));
 }
 const hz = 100;  // USER_HZ
+// Percent of a core, all of Chromium's processes and the renderers alone.
 async function cpuShare(seconds, during) {
   const pid = browser.process().pid;
   const t0 = Date.now(), c0 = cpuTicks(pid);
-  await during(t0 + seconds * 1000);
+  const moves = await during(t0 + seconds * 1000);
+  const wall = (Date.now() - t0) / 1000;
   // Processes that came or went meanwhile (a closed tab's) are left out.
-  let ticks = 0;
-  for (const [p, t] of cpuTicks(pid)) if (c0.has(p)) ticks += t - c0.get(p);
-  return ticks / hz / ((Date.now() - t0) / 1000) * 100;
+  let all = 0, renderers = 0;
+  for (const [p, t] of cpuTicks(pid)) {
+    if (!c0.has(p)) continue;
+    all += t - c0.get(p);
+    if (kindOf(p) === 'renderer') renderers += t - c0.get(p);
+  }
+  const share = (ticks) => ticks / hz / wall * 100;
+  return { all: share(all), renderers: share(renderers), rate: moves / wall };
 }
-await driver.idle(page);
 const rest = async (until) => {
   while (Date.now() < until) await new Promise((r) => setTimeout(r, until - Date.now()));
+  return 0;
 };
-const idleShare = await cpuShare(10, rest);
-const circles = (on) => async (until) => {
-  for (let i = 0; Date.now() < until; i++) {
+const circles = (on, at) => async (until) => {
+  let i = 0;
+  for (; Date.now() < until; i++) {
     const a = i / 30;
-    await on.mouse.move(...driver.at(box, 320 + 200 * Math.cos(a), 200 + 120 * Math.sin(a)));
+    await on.mouse.move(...at(320 + 200 * Math.cos(a), 200 + 120 * Math.sin(a)));
     await new Promise((r) => setTimeout(r, 16));
   }
+  return i;
 };
-const moving = await cpuShare(10, circles(page));
-// The browser's own share, to tell the page's apart: about:blank in its place.
-const blank = await browser.newPage();
 await page.close();
-await blank.goto('about:blank');
-const blankShare = await cpuShare(10, rest);
-const blankMoving = await cpuShare(10, circles(blank));
-console.log(`idle: ${idleShare.toFixed(1)} % of a core (all of Chromium's processes, 10 s; ` +
-  `about:blank instead: ${blankShare.toFixed(1)} %)`);
-console.log(`pointer moving at 60 events a second: ${moving.toFixed(1)} % of a core ` +
-  `(all of Chromium's processes, 10 s, the bench's own CDP traffic included; ` +
-  `over about:blank: ${blankMoving.toFixed(1)} %)`);
+// The page, another build of it when given (LMR_SITE_BEFORE, say the
+// previous commit's), and about:blank in its place for the browser's own
+// share, each in turn in a tab of its own, so a change in the machine's
+// load meanwhile falls on all of them alike.
+const before = process.env.LMR_SITE_BEFORE;
+const server2 = before ? await driver.serve({ '/': before }) : null;
+const subjects = [['page', base],
+  ...(server2 ? [['before', `http://127.0.0.1:${server2.address().port}/`]] : []),
+  ['about:blank', 'about:blank']];
+const rounds = 3, seconds = 10;
+const figures = new Map(subjects.map(([name]) => [name, { idle: [], moving: [] }]));
+for (let round = 0; round < rounds; round++) {
+  for (const [name, url] of subjects) {
+    const tab = await browser.newPage();
+    await tab.goto(url);
+    let where = (x, y) => driver.at(box, x, y);
+    if (url !== 'about:blank') {
+      await driver.idle(tab);
+      const shown = await driver.screenBox(tab);
+      where = (x, y) => driver.at(shown, x, y);
+    }
+    await rest(Date.now() + 2000);  // the wasm's optimising compile, a closed tab's exit
+    figures.get(name).idle.push(await cpuShare(seconds, rest));
+    figures.get(name).moving.push(await cpuShare(seconds, circles(tab, where)));
+    await tab.close();
+  }
+}
+const med = (xs, key) => median(xs.map((x) => x[key]));
+const told = (name, what) => {
+  const f = figures.get(name)[what];
+  return `${med(f, 'all').toFixed(1)} % (renderers ${med(f, 'renderers').toFixed(1)} %; rounds ` +
+    `${f.map((x) => x.all.toFixed(1)).join(', ')})`;
+};
+console.log(`CPU, % of a core: all of Chromium's processes (the bench's own DevTools traffic ` +
+  `included), in brackets the renderer processes alone; medians of ${rounds} rounds of ` +
+  `${seconds} s, the subjects in turn`);
+const rate = median(figures.get('page').moving.map((x) => x.rate));
+for (const [name] of subjects)
+  console.log(`  ${name}: idle ${told(name, 'idle')}; pointer moving ${told(name, 'moving')}`);
+console.log(`  (the pointer: ${rate.toFixed(0)} moves a second, each a DevTools round trip, ` +
+  `then 16 ms)`);
+if (server2) server2.close();
 
 await driver.close(browser);
 server.close();
