@@ -25,6 +25,8 @@ EM_JS(void, PagePrintedCopy, (const uint8_t* rgb, int width, int height), {
 namespace {
 
 constinit lmr::State gState;
+// The page writes typed text here, UTF-8 and NUL-ended, for lmr_text.
+char gTyped[64];
 lmr::WebMachine gMachine;
 
 // Where the page mounts the drives.
@@ -48,6 +50,12 @@ EMSCRIPTEN_KEEPALIVE void lmr_button(int down, int x, int y, int w, int h) {
   gMachine.PageButton(down != 0, x, y, w, h);
 }
 EMSCRIPTEN_KEEPALIVE void lmr_key(int code) { gMachine.PageKey(static_cast<uint8_t>(code)); }
+EMSCRIPTEN_KEEPALIVE char* lmr_text_buffer() { return gTyped; }
+EMSCRIPTEN_KEEPALIVE int lmr_text_capacity() { return sizeof gTyped; }
+EMSCRIPTEN_KEEPALIVE void lmr_text() {
+  gTyped[sizeof gTyped - 1] = '\0';
+  gMachine.PageText(gTyped);
+}
 EMSCRIPTEN_KEEPALIVE void lmr_repaint() { gMachine.PageRepaint(); }
 EMSCRIPTEN_KEEPALIVE void lmr_printer(int connected) { gMachine.SetPrinterConnected(connected); }
 EMSCRIPTEN_KEEPALIVE void lmr_clock(int minuteOfDay) { gMachine.SetClock(minuteOfDay); }

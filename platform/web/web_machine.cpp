@@ -4,6 +4,8 @@
 
 #include <ctime>
 
+#include "platform/typed_text.h"
+
 // clang-format off
 // The page's side (platform/web/site/page.js) is window.lumora.
 // Rows first to end, columns left to right, of the 640 x 400 RGBA pixels.
@@ -135,6 +137,8 @@ void WebMachine::PageButton(bool down, int px, int py, int w, int h) {
 }
 
 void WebMachine::PageKey(uint8_t code) { PushKey(keys_, code); }
+
+void WebMachine::PageText(const char* utf8) { PushText(keys_, utf8); }
 
 MouseRead WebMachine::ReadMouse() {
   if (MayWait(still_) && feed_.Settled()) {

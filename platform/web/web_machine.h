@@ -44,6 +44,8 @@ class WebMachine : public PagedMachine, public KeySource {
   void PagePointer(int px, int py, int w, int h);
   void PageButton(bool down, int px, int py, int w, int h);
   void PageKey(uint8_t code);
+  // Characters from the page's text input, UTF-8, as the window takes them.
+  void PageText(const char* utf8);
   void PageRepaint() { pages_.repaint = true; }
   void SetPrinterConnected(bool on) { printerConnected_ = on; }
   // A fixed calendar clock (minute of the day), or -1 for local time.

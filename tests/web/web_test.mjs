@@ -1,7 +1,8 @@
 // The web page in headless Chromium against the headless machine: the same
 // scripts replayed through the page's own input give the same screens, a
 // Save as on D: gives the same bytes, D: outlives a reload, a second tab is
-// refused, and Quit leaves A: empty.
+// refused, typed and composed text arrives as the
+// window's does, and Quit leaves A: empty.
 //   node --test web_test.mjs   with LMR_BINARY (the native lmr), LMR_SITE
 //   (build-web/site) and LMR_SOURCE_DIR set.
 import test from 'node:test';
@@ -22,15 +23,15 @@ const work = fs.mkdtempSync(path.join(os.tmpdir(), 'lmr-web-'));
 const noon = 12 * 60;  // the headless machine's clock at its start
 
 // The native run: the script on the headless machine with C: on the
-// samples, D: and A: in `dir`; shots land in dir/native.
-function runNative(dir, script, env = {}) {
+// samples (or `c`), D: and A: in `dir`; shots land in dir/native.
+function runNative(dir, script, env = {}, c = samples) {
   for (const d of ['A', 'D', 'native']) fs.mkdirSync(path.join(dir, d), { recursive: true });
   const text = script.replace(/^shot (.*)$/gm, (_, f) => `shot ${path.join(dir, 'native', f)}`);
   fs.writeFileSync(path.join(dir, 'native.lmr'), text);
   const run = spawnSync(lmr, ['A:'], {
-    cwd: samples, encoding: 'utf8',
+    cwd: c, encoding: 'utf8',
     env: { ...process.env, LMR_VIDEO: 'headless', LMR_SCRIPT: path.join(dir, 'native.lmr'),
-      LMR_DRIVE_A: path.join(dir, 'A'), LMR_DRIVE_C: samples, LMR_DRIVE_D: path.join(dir, 'D'),
+      LMR_DRIVE_A: path.join(dir, 'A'), LMR_DRIVE_C: c, LMR_DRIVE_D: path.join(dir, 'D'),
       ...env },
   });
   assert.equal(run.status, 0, run.stderr);
@@ -308,6 +309,53 @@ test('a second tab is refused, and says why', async () => {
   assert.equal(await second.evaluate(() => typeof Module.calledRun), 'undefined');
   await first.close();
   await context.close();
+});
+
+// Characters arrive as text: a key's own, an input method's, one composed
+// with a dead key. One outside the program's character set (é, ñ) is
+// dropped, as the window drops it; none arrives twice, and Backspace and
+// Enter still come as keys.
+test('typed and composed text reaches the program once, as the window takes it', async () => {
+  const dir = path.join(work, 'text');
+  fs.mkdirSync(path.join(dir, 'D'), { recursive: true });
+  const long = path.join(dir, 'my holiday picture.bmp');
+  fs.copyFileSync(path.join(samples, 'TESTCARD.BMP'), long);
+  fs.copyFileSync(long, path.join(dir, 'D', path.basename(long)));
+  const dialog = 'click 30 27\nclick 40 62\nclick 304 90\n';
+  const rest = 'key 13\nmove 320 200\nshot opened.png\n';
+  // C: as the page has it, the pictures alone, for the dialog's file list.
+  const c = path.join(dir, 'C');
+  fs.mkdirSync(c);
+  for (const f of fs.readdirSync(samples).filter((n) => /^[A-Z]+\.[A-Z]{3}$/.test(n)))
+    fs.copyFileSync(path.join(samples, f), path.join(c, f));
+  runNative(dir, dialog + 'type D:\\MYHOLI~1.BMP\nshot typed.png\n' + rest + 'halt\n', {}, c);
+  const page = await freshPage();
+  await upload(page, [long]);
+  await replay(page, dialog, () => {});
+  const cdp = await page.createCDPSession();
+  const insert = (text) => cdp.send('Input.insertText', { text });
+  // A dead key shows its mark while composing; the next key makes the character.
+  const compose = async (mark, made) => {
+    await cdp.send('Input.imeSetComposition', { text: mark, selectionStart: 1, selectionEnd: 1 });
+    await insert(made);
+  };
+  await page.keyboard.press('D');
+  await page.keyboard.press(':');
+  await insert('\\MYHOLI');
+  await compose('~', '~');
+  await compose('\u00b4', '\u00e9');
+  await compose('~', '\u00f1');
+  await insert('1.BMPX');
+  await page.keyboard.press('Backspace');
+  await driver.idle(page);
+  const shot = (name) => sameAsShot(page, `/work/text/native/${name}`);
+  let r = await shot('typed.png');
+  assert.equal(r.differ, 0, `typed.png: ${JSON.stringify(r.first)}`);
+  await replay(page, rest, async (name) => {
+    r = await shot(name);
+    assert.equal(r.differ, 0, `${name}: ${JSON.stringify(r.first)}`);
+  });
+  await page.browserContext().close();
 });
 
 // Color Print of the test card, OK at once.

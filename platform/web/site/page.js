@@ -125,6 +125,7 @@
     startAudio();
     if (!running || e.button !== 0) return;
     e.preventDefault();
+    focusTyping();
     pressed = true;
     give(() => Module._lmr_button(1, ...where(e)));
   });
@@ -135,18 +136,47 @@
     give(() => Module._lmr_button(0, ...where(e)));
   });
   canvas.addEventListener('contextmenu', (e) => e.preventDefault());
+  // Characters come as text, typed or composed (a dead key, an input
+  // method), into a hidden text area that holds the focus, and reach the
+  // program as the window's text input does; keydown gives only the keys
+  // that are no characters, so nothing arrives twice.
+  const typing = document.getElementById('typing');
+  function focusTyping() {
+    if (document.activeElement !== typing) typing.focus({ preventScroll: true });
+  }
+  const encoder = new TextEncoder();
+  function giveText(text) {
+    if (!running || !text) return;
+    give(() => {
+      const at = Module._lmr_text_buffer(), room = Module._lmr_text_capacity() - 1;
+      for (let rest = text; rest;) {
+        const { read, written } = encoder.encodeInto(rest, Module.HEAPU8.subarray(at, at + room));
+        Module.HEAPU8[at + written] = 0;
+        Module._lmr_text();
+        rest = rest.slice(read);
+      }
+    });
+  }
+  typing.addEventListener('beforeinput', (e) => {
+    if (e.inputType === 'insertCompositionText') return;
+    e.preventDefault();
+    if (e.inputType === 'insertText') giveText(e.data);
+  });
+  typing.addEventListener('compositionend', (e) => {
+    giveText(e.data);
+    typing.value = '';
+  });
   const namedKeys = { Enter: 13, Backspace: 8, Escape: 27 };
   document.addEventListener('keydown', (e) => {
     startAudio();
-    if (!running || e.ctrlKey || e.metaKey || e.altKey) return;
-    let code = namedKeys[e.key];
-    if (code === undefined) {
-      if (e.key.length !== 1) return;
-      code = e.key.charCodeAt(0);
-      if (code < 0x20 || code > 0x7E) return;
+    if (!running || e.isComposing || e.ctrlKey || e.metaKey || e.altKey) return;
+    const code = namedKeys[e.key];
+    if (code !== undefined) {
+      e.preventDefault();
+      give(() => Module._lmr_key(code));
+    } else if (e.key.length === 1 || e.key === 'Dead') {
+      focusTyping();  // the character it makes follows the focus
     }
-    e.preventDefault();
-    give(() => Module._lmr_key(code));
   });
 
   // ---- Buzzer ------------------------------------------------------------
@@ -371,6 +401,7 @@
       Module._lmr_printer(printer.checked ? 1 : 0);
       // A test may fix the calendar clock, as a headless script's starts.
       if (window.lmrFixedClock !== undefined) Module._lmr_clock(window.lmrFixedClock);
+      focusTyping();
       Module.callMain(['A:']);
     },
     print: (text) => console.log(text),
