@@ -1,8 +1,8 @@
 // The web page in headless Chromium against the headless machine: the same
 // scripts replayed through the page's own input give the same screens, a
 // Save as on D: gives the same bytes, D: outlives a reload, a second tab is
-// refused, typed and composed text arrives as the
-// window's does, and Quit leaves A: empty.
+// refused until the first has gone, typed and composed text arrives as
+// the window's does, and Quit leaves A: empty.
 //   node --test web_test.mjs   with LMR_BINARY (the native lmr), LMR_SITE
 //   (build-web/site) and LMR_SOURCE_DIR set.
 import test from 'node:test';
@@ -298,9 +298,37 @@ test('a failed store refuses the Save and keeps the old file, shown and stored',
   await page.browserContext().close();
 });
 
-test('a second tab is refused, and says why', async () => {
+// A tab closed between a Save's store of its spare and the store of the
+// replace leaves the spare, under its hidden name, in what the browser
+// keeps: the list does not show it and the next Save to D: sweeps it.
+test('a spare left by a Save cut short is not listed and goes with the next Save', async () => {
+  const page = await freshPage();
+  const spare = '.lmrsave-1-00000000000000ff.tmp';
+  await page.evaluate(async (name) => {
+    FS.writeFile('/D/' + name, new Uint8Array(1000));
+    await lumora.storeKept();
+  }, spare);
+  await page.reload();
+  await driver.idle(page);
+  const names = () => page.evaluate(() => FS.readdir('/D'));
+  assert.ok((await names()).includes(spare), 'the browser kept the spare');
+  assert.equal(await page.$$eval('#drive-d li', (l) => l.length), 0);
+  await replay(page, copyToD('C:\\SCENE.ZPX'), () => {});
+  assert.deepEqual((await names()).filter((n) => n !== '.' && n !== '..'), ['COPY.ZPX']);
+  await page.reload();
+  await driver.idle(page);
+  assert.deepEqual((await names()).filter((n) => n !== '.' && n !== '..'), ['COPY.ZPX']);
+  await page.browserContext().close();
+});
+
+// The browser gives the lock back when a page goes: a reloaded tab, and a
+// refused tab started again once the first has closed, run.
+test('a second tab is refused and says why; a reload or a closed tab gives A: back', async () => {
   const context = await browser.createBrowserContext();
   const first = await freshPage(context);
+  await first.reload();
+  await driver.idle(first);
+  assert.ok(!await first.evaluate(() => lumora.refused), 'the reloaded tab runs');
   const second = await context.newPage();
   await second.goto(base + '/');
   await second.waitForFunction(() => window.lumora && lumora.refused);
@@ -308,6 +336,9 @@ test('a second tab is refused, and says why', async () => {
   assert.match(text, /already running in another tab/);
   assert.equal(await second.evaluate(() => typeof Module.calledRun), 'undefined');
   await first.close();
+  await Promise.all([second.waitForNavigation(), second.click('#again')]);
+  await driver.idle(second);
+  assert.ok(!await second.evaluate(() => lumora.refused), 'started again, the second tab runs');
   await context.close();
 });
 

@@ -249,7 +249,10 @@
   const driveList = document.getElementById('drive-d');
   function listD() {
     driveList.textContent = '';
-    for (const name of FS.readdir('/D').filter((n) => n !== '.' && n !== '..').sort()) {
+    // Hidden names are a Save's spare, shown as the program's dialog shows
+    // them: not at all. One left by a tab closed in the middle of a Save
+    // goes with the next Save there.
+    for (const name of FS.readdir('/D').filter((n) => !n.startsWith('.')).sort()) {
       const st = FS.stat('/D/' + name);
       if (!FS.isFile(st.mode)) continue;
       const li = listed(name, st.size, () => FS.readFile('/D/' + name));
@@ -260,16 +263,23 @@
       driveList.appendChild(li);
     }
   }
+  // D: is stored in one IndexedDB transaction, which a tab closed meanwhile
+  // aborts: the browser keeps what it had before. While a store is under
+  // way, a close asks first.
+  let storing = 0;
   lumora.storeKept = () => new Promise((resolve) => {
     if (lumora.failStores) {
       resolve(0);
       return;
     }
+    storing++;
     FS.syncfs(false, (err) => {
+      storing--;
       listD();
       resolve(err ? 0 : 1);
     });
   });
+  window.addEventListener('beforeunload', (e) => { if (storing) e.preventDefault(); });
   async function takeFiles(files) {
     for (const f of files) FS.writeFile('/D/' + f.name, new Uint8Array(await f.arrayBuffer()));
     const ok = await lumora.storeKept();
@@ -413,20 +423,22 @@
     document.body.appendChild(script);
   }
 
-  // One tab owns the work drive, as one run does on Linux; the lock goes
-  // with the tab.
+  // One tab owns the work drive, as one run does on Linux. The browser
+  // gives the lock back when the tab's page goes (closed, reloaded); that
+  // may reach it after the next page asks, so a request waits a moment
+  // before the tab is refused.
   if (!navigator.locks) {
     start();
     return;
   }
-  navigator.locks.request('lumora work drive A:', { ifAvailable: true }, (lock) => {
-    if (!lock) {
-      lumora.refused = true;
-      tell('Lumora is already running in another tab of this site, and that run owns the ' +
-           'work drive A:. Close that tab, then start again here.');
-      return undefined;
-    }
-    start();
-    return new Promise((resolve) => { endRun = resolve; });
+  const patienceMs = 2000;
+  navigator.locks.request('lumora work drive A:', { signal: AbortSignal.timeout(patienceMs) },
+    () => {
+      start();
+      return new Promise((resolve) => { endRun = resolve; });
+    }).catch(() => {
+    lumora.refused = true;
+    tell('Lumora is already running in another tab of this site, and that run owns the ' +
+         'work drive A:. Close that tab, then start again here.');
   });
 })();
