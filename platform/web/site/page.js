@@ -140,9 +140,17 @@
   // method), into a hidden text area that holds the focus, and reach the
   // program as the window's text input does; keydown gives only the keys
   // that are no characters, so nothing arrives twice.
+  // It holds one character, selected: a caret there would blink, and each
+  // blink is a frame the page draws while it idles.
   const typing = document.getElementById('typing');
+  function clearTyping() {
+    typing.value = ' ';
+    typing.select();
+  }
   function focusTyping() {
-    if (document.activeElement !== typing) typing.focus({ preventScroll: true });
+    if (document.activeElement === typing) return;
+    typing.focus({ preventScroll: true });
+    clearTyping();
   }
   const encoder = new TextEncoder();
   function giveText(text) {
@@ -164,7 +172,12 @@
   });
   typing.addEventListener('compositionend', (e) => {
     giveText(e.data);
-    typing.value = '';
+    clearTyping();
+  });
+  // An arrow key or Home there leaves a caret in place of the selection.
+  typing.addEventListener('keyup', (e) => {
+    if (e.isComposing) return;
+    if (typing.value !== ' ' || typing.selectionStart !== 0 || typing.selectionEnd !== 1) clearTyping();
   });
   const namedKeys = { Enter: 13, Backspace: 8, Escape: 27 };
   document.addEventListener('keydown', (e) => {
