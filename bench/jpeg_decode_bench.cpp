@@ -13,11 +13,20 @@
 #include "bench/bench_host.h"
 #include "files/jpeg/jpeg.h"
 #include "platform/host/host_dos.h"
+#include "platform/host/host_threads.h"
 #include "tests/support/fake_machine.h"
 #include "ui/state.h"
 
 namespace lmr {
 namespace {
+
+// Where the decoder's thread may run, as lmr's own machines answer it: the
+// figures run on one core, as the program would there.
+class HostCoresMachine : public test::FakeMachine {
+ public:
+  bool HasAnotherCore() override { return AnotherCoreThanThis(); }
+  void KeepApart(std::thread& helper) override { KeepOffThisCore(helper); }
+};
 
 void ReadPhotograph(benchmark::State& state) {
   const char* photo = std::getenv("LMR_BENCH_JPEG");
@@ -32,7 +41,7 @@ void ReadPhotograph(benchmark::State& state) {
   map.drives[2] = {true, file.parent_path().string()};
   bench::NoKeys keys;
   HostDos dos(map, keys);
-  test::FakeMachine machine;
+  HostCoresMachine machine;
   State s;
   s.machine = &machine;
   s.dos = &dos;

@@ -4,6 +4,7 @@
 // any other way.
 #pragma once
 #include <cstdint>
+#include <thread>
 
 namespace lmr {
 
@@ -68,6 +69,14 @@ class Machine {
   // its own into such a wait (a close request as a click on the close box,
   // a picture dropped on the window as File > Open).
   virtual void MainWindowWaits(bool waiting) { (void)waiting; }
+
+  // Whether a thread the program starts to work beside the calling one
+  // (the JPEG reader's decoder) can have a core of its own; then, once it
+  // runs, KeepApart. A back end may send it to the other cores: a host may
+  // leave a new thread on its maker's core for milliseconds, the two taking
+  // turns, while other cores idle or run work of the lowest priority.
+  virtual bool HasAnotherCore() { return std::thread::hardware_concurrency() > 1; }
+  virtual void KeepApart(std::thread& helper) { (void)helper; }
 
   // The program's exit clean-up and exit, for a host close request the
   // program cannot ask about (a second one while its Quit box is up). A

@@ -33,19 +33,23 @@ inline void ClearBlock(int16_t block[64]) {
 
 // Each coefficient that is not 0 is multiplied by the table's value at the
 // same position; the product's low 16 bits are kept as a signed value.
-// Both in natural order (8 * v + u). The table is 16-bit because the
-// chrominance values, three halves of the file's, may pass 255. A zero
-// stays zero by itself, so the vector form multiplies them all.
-inline void Dequantise(int16_t block[64], const uint16_t table[64]) {
+// All three in natural order (8 * v + u); `to` may be `from`. The table is
+// 16-bit because the chrominance values, three halves of the file's, may
+// pass 255. A zero stays zero by itself, so the vector form multiplies
+// them all.
+inline void Dequantise(const int16_t from[64], const uint16_t table[64], int16_t to[64]) {
 #if defined(__SSE2__)
   for (int i = 0; i < 64; i += 8) {
-    __m128i* at = reinterpret_cast<__m128i*>(block + i);
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
     const __m128i q = _mm_loadu_si128(reinterpret_cast<const __m128i*>(table + i));
-    _mm_storeu_si128(at, _mm_mullo_epi16(_mm_loadu_si128(at), q));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), _mm_mullo_epi16(c, q));
   }
 #else
-  for (int i = 0; i < 64; ++i) block[i] = static_cast<int16_t>(block[i] * table[i]);
+  for (int i = 0; i < 64; ++i) to[i] = static_cast<int16_t>(from[i] * table[i]);
 #endif
+}
+inline void Dequantise(int16_t block[64], const uint16_t table[64]) {
+  Dequantise(block, table, block);
 }
 
 // Vertical pass, then horizontal, each rounding as floor((floor(S / 256)

@@ -63,6 +63,7 @@ int Unstuff(EntropyInput& in, int from, int to) {
 // Up to `count` raw bytes: those kept after a marker first, then the file's.
 uint16_t ReadRaw(EntropyInput& in, uint8_t* into, int count) {
   const int kept = in.spareEnd - in.spareAt;
+  if (kept == 0 && in.handoff != nullptr) return TakeHanded(*in.handoff, into, count);
   if (kept == 0) return in.dos->Read(in.handle, into, static_cast<uint16_t>(count));
   const int n = kept < count ? kept : count;
   std::memcpy(into, in.spare + in.spareAt, static_cast<size_t>(n));
@@ -293,36 +294,43 @@ int McuRows(const ScanLayout& layout) {
 
 namespace {
 
-// One MCU's coefficient blocks, all decoded before any is transformed so
-// that the transform can take two at a time.
-struct McuBlocks {
-  int16_t coefficients[6][64];
-  int16_t* samples[6];
-  const uint16_t* quant[6];
-  int reached[6];
-  int count = 0;
+int BlocksPerMcu(const ScanLayout& layout) {
+  return layout.count == 1 ? 1 : layout.h * layout.v + 2;
+}
+
+// Where one MCU's blocks are decoded to.
+struct McuSlot {
+  int16_t (*blocks)[64];
+  bool* ac;
 };
 
-// A block of DC alone is flat; the others are dequantised and go through
-// the transform in twos.
-void Transform(McuBlocks& blocks) {
-  int waiting = -1;
-  for (int b = 0; b < blocks.count; ++b) {
-    int16_t* block = blocks.coefficients[b];
-    if (blocks.reached[b] == 0) {
-      FlatBlock(static_cast<int16_t>(block[0] * blocks.quant[b][0]), blocks.samples[b]);
+// One MCU's blocks: a block of DC alone is flat; the others are
+// dequantised and go through the transform in twos. The decoded blocks
+// are only read: on two threads, the decoder's next stores into them then
+// find no other core's writes to fetch first.
+void TransformMcu(const ScanLayout& layout, const int16_t (*blocks)[64], const bool* ac,
+                  McuSamples& mcu) {
+  const int luma = layout.count == 1 ? 1 : layout.h * layout.v;
+  const int count = BlocksPerMcu(layout);
+  int16_t coefficients[2][64];
+  int16_t* waiting = nullptr;
+  for (int b = 0; b < count; ++b) {
+    const int component = b < luma ? 0 : b - luma + 1;
+    const uint16_t* quant = layout.components[component].quant;
+    int16_t* samples = component == 0 ? mcu.luma[b] : (component == 1 ? mcu.cb : mcu.cr);
+    if (!ac[b]) {
+      FlatBlock(static_cast<int16_t>(blocks[b][0] * quant[0]), samples);
       continue;
     }
-    Dequantise(block, blocks.quant[b]);
-    if (waiting < 0) {
-      waiting = b;
+    Dequantise(blocks[b], quant, coefficients[waiting == nullptr ? 0 : 1]);
+    if (waiting == nullptr) {
+      waiting = samples;
     } else {
-      InverseDctPair(blocks.coefficients[waiting], blocks.coefficients[b], blocks.samples[waiting],
-                     blocks.samples[b]);
-      waiting = -1;
+      InverseDctPair(coefficients[0], coefficients[1], waiting, samples);
+      waiting = nullptr;
     }
   }
-  if (waiting >= 0) InverseDct(blocks.coefficients[waiting], blocks.samples[waiting]);
+  if (waiting != nullptr) InverseDct(coefficients[0], waiting);
 }
 
 // The MCU's blocks in their order, luminance first, with the bit reader
@@ -330,40 +338,28 @@ void Transform(McuBlocks& blocks) {
 // where the input must be topped up, and after the last block.
 template <bool kGrey>
 bool DecodeMcu(EntropyInput& in, const ScanLayout& layout, int16_t (&predictors)[3],
-               McuSamples& mcu) {
-  McuBlocks blocks;
+               int16_t (*blocks)[64], bool* ac) {
   const int luma = kGrey ? 1 : layout.h * layout.v;
-  blocks.count = kGrey ? 1 : luma + 2;
+  const int count = kGrey ? 1 : luma + 2;
   Cursor c = CursorOf(in);
-  for (int b = 0; b < blocks.count; ++b) {
+  for (int b = 0; b < count; ++b) {
     const int component = b < luma ? 0 : b - luma + 1;
-    const ComponentTables& t = layout.components[component];
     if (c.next - in.bytes > in.end - kLookAhead) {
       PutCursor(in, c);
       TopUpInput(in);
       c = CursorOf(in);
     }
-    int16_t* block = blocks.coefficients[b];
-    ClearBlock(block);
-    blocks.samples[b] = component == 0 ? mcu.luma[b] : (component == 1 ? mcu.cb : mcu.cr);
-    blocks.quant[b] = t.quant;
-    blocks.reached[b] = DecodeWith(c, t, predictors[component], block);
-    if (blocks.reached[b] < 0) return false;
+    ClearBlock(blocks[b]);
+    const int reached = DecodeWith(c, layout.components[component], predictors[component], blocks[b]);
+    if (reached < 0) return false;
+    ac[b] = reached != 0;
   }
   PutCursor(in, c);
-  if (ReadPastData(in)) return false;
-  Transform(blocks);
-  return true;
+  return !ReadPastData(in);
 }
 
 // Every `interval` MCUs a restart marker, numbered on from 0, and the
 // predictors start again from 0.
-struct Restarts {
-  int interval;
-  int left;
-  int number = 0;
-};
-
 bool AtRestart(EntropyInput& in, Restarts& r, int16_t (&predictors)[3]) {
   if (r.left == 0) {
     if (!NextInterval(in, r.number++)) return false;
@@ -374,52 +370,78 @@ bool AtRestart(EntropyInput& in, Restarts& r, int16_t (&predictors)[3]) {
   return true;
 }
 
+// One MCU's samples into the strip at image column `left`.
+void PlaceMcu(const ScanLayout& layout, const int16_t (*blocks)[64], const bool* ac, int left,
+              uint8_t* strip) {
+  McuSamples mcu;
+  TransformMcu(layout, blocks, ac, mcu);
+  if (layout.count == 1)
+    AssembleGrey(strip, left, layout.width, mcu.luma[0]);
+  else if (layout.rgb)
+    AssembleRgb(strip, left, layout.width, mcu);
+  else
+    AssembleMcu(strip, left, layout.h, layout.v, layout.width, mcu);
+}
+
+// The MCUs of one row, from the left, each into the blocks `slot` gives
+// for its number, then handed to `decoded` with its left column.
+template <bool kGrey, typename Slot, typename Decoded>
+bool DecodeRow(EntropyInput& in, const ScanLayout& layout, RowDecoder& d, Slot slot,
+               Decoded decoded) {
+  const int wide = 8 * layout.h;
+  Restarts& restarts = d.restarts;
+  for (int left = 0, m = 0; left < layout.width; left += wide, ++m) {
+    if (restarts.interval != 0 && !AtRestart(in, restarts, d.predictors)) return false;
+    const McuSlot at = slot(m);
+    if (!DecodeMcu<kGrey>(in, layout, d.predictors, at.blocks, at.ac)) return false;
+    decoded(at, left);
+  }
+  return true;
+}
+
+template <typename Slot, typename Decoded>
+bool DecodeRowOf(EntropyInput& in, const ScanLayout& layout, RowDecoder& d, Slot slot,
+                 Decoded decoded) {
+  return layout.count == 1 ? DecodeRow<true>(in, layout, d, slot, decoded)
+                           : DecodeRow<false>(in, layout, d, slot, decoded);
+}
+
 }  // namespace
+
+RowDecoder StartRows(const ScanLayout& layout) {
+  RowDecoder d;
+  d.restarts = {layout.restartInterval, layout.restartInterval};
+  return d;
+}
+
+bool DecodeMcuRow(EntropyInput& in, const ScanLayout& layout, RowDecoder& decoder,
+                  CoefficientRow& row) {
+  const int per = BlocksPerMcu(layout);
+  return DecodeRowOf(
+      in, layout, decoder, [&](int m) { return McuSlot{row.blocks + m * per, row.ac + m * per}; },
+      [](const McuSlot&, int) {});
+}
+
+// Each MCU is placed while its blocks are still in the cache.
+bool DecodeAndPlaceMcuRow(EntropyInput& in, const ScanLayout& layout, RowDecoder& decoder,
+                          uint8_t* strip) {
+  int16_t blocks[6][64];
+  bool ac[6];
+  return DecodeRowOf(
+      in, layout, decoder, [&](int) { return McuSlot{blocks, ac}; },
+      [&](const McuSlot& at, int left) { PlaceMcu(layout, at.blocks, at.ac, left, strip); });
+}
+
+void PlaceMcuRow(const ScanLayout& layout, const CoefficientRow& row, uint8_t* strip) {
+  const int per = BlocksPerMcu(layout);
+  const int wide = 8 * layout.h;
+  for (int left = 0, b = 0; left < layout.width; left += wide, b += per)
+    PlaceMcu(layout, row.blocks + b, row.ac + b, left, strip);
+}
 
 // The rows in one go: a file call per row costs more.
 void WriteStrip(State& s, NewImage& image, const uint8_t* strip, int rows) {
   WriteImageRows(s, image, strip, rows);
-}
-
-namespace {
-
-// The MCUs of one row, from the left.
-template <bool kGrey>
-bool DecodeRow(EntropyInput& in, const ScanLayout& layout, int16_t (&predictors)[3],
-               Restarts& restarts, uint8_t* strip) {
-  McuSamples mcu;
-  const int wide = 8 * layout.h;
-  for (int left = 0; left < layout.width; left += wide) {
-    if (restarts.interval != 0 && !AtRestart(in, restarts, predictors)) return false;
-    if (!DecodeMcu<kGrey>(in, layout, predictors, mcu)) return false;
-    if (kGrey)
-      AssembleGrey(strip, left, layout.width, mcu.luma[0]);
-    else if (layout.rgb)
-      AssembleRgb(strip, left, layout.width, mcu);
-    else
-      AssembleMcu(strip, left, layout.h, layout.v, layout.width, mcu);
-  }
-  return true;
-}
-
-}  // namespace
-
-bool DecodeScan(State& s, EntropyInput& in, const ScanLayout& layout, NewImage& image,
-                ProgressBar& bar) {
-  static_assert(kStripRows >= 16);
-  uint8_t strip[kStripBytes];
-  int16_t predictors[3] = {0, 0, 0};
-  Restarts restarts{layout.restartInterval, layout.restartInterval};
-  const bool grey = layout.count == 1;
-  const int rows = McuRows(layout);
-  for (int row = 0; row < rows; ++row) {
-    const bool whole = grey ? DecodeRow<true>(in, layout, predictors, restarts, strip)
-                            : DecodeRow<false>(in, layout, predictors, restarts, strip);
-    if (!whole) return false;
-    WriteStrip(s, image, strip, 8 * layout.v);
-    ProgressStep(s, bar);
-  }
-  return true;
 }
 
 }  // namespace lmr

@@ -9,9 +9,16 @@
 #include "files/jpeg/jpeg_huffman.h"
 #include "files/work_image.h"
 #include "ui/dos.h"
+#include "ui/limits.h"
 #include "ui/state.h"
 
 namespace lmr {
+
+// Bytes of the file handed to a decoder on a thread of its own by the one
+// that reads the file (jpeg_rows.cpp): the decoder never calls the file.
+struct Handoff;
+// Up to `count` of them (at least 1 while any come), 0 at the file's end.
+uint16_t TakeHanded(Handoff& handoff, uint8_t* into, int count);
 
 // Entropy-coded data is read in gulps of up to this many bytes.
 inline constexpr int kInputSize = 4096;
@@ -33,6 +40,7 @@ static_assert(kLookAhead < kInputSize / 4, "each refill must bring a useful gulp
 struct EntropyInput {
   Dos* dos = nullptr;
   int handle = -1;
+  Handoff* handoff = nullptr;  // set: the file's bytes come from there instead
   uint8_t bytes[kInputSize] = {};
   int next = 0;              // the next byte for `bits`
   int end = 0;               // bytes held
@@ -100,10 +108,39 @@ ScanLayout StreamedLayout(const JpegHeader& header);
 
 int McuRows(const ScanLayout& layout);
 
-// Decodes every MCU row into the strip and writes its 8 * v rows, the last
-// one whole, stepping the bar once per MCU row. False when the data is
-// damaged, a restart marker is missing or out of order, or the data ends
-// before the last MCU.
+// One MCU row's coefficient blocks, MCU after MCU, as coded, and which
+// of them have any AC: room for six blocks in each of the 125 MCUs the
+// narrowest MCU gives a picture below the width limit.
+inline constexpr int kRowBlocks = 6 * (kWidthLimit / 8);
+struct CoefficientRow {
+  int16_t blocks[kRowBlocks][64];
+  bool ac[kRowBlocks];
+};
+
+// Where the decoding of a scan's MCU rows stands between two rows.
+struct Restarts {
+  int interval;
+  int left;
+  int number = 0;
+};
+struct RowDecoder {
+  int16_t predictors[3] = {0, 0, 0};
+  Restarts restarts;
+};
+RowDecoder StartRows(const ScanLayout& layout);
+
+// Decodes the next MCU row. False when the data is damaged, a restart
+// marker is missing or out of order, or the data ends before its last MCU.
+bool DecodeMcuRow(EntropyInput& in, const ScanLayout& layout, RowDecoder& decoder,
+                  CoefficientRow& row);
+// Transforms a decoded row and places its 8 * v picture rows in the strip.
+void PlaceMcuRow(const ScanLayout& layout, const CoefficientRow& row, uint8_t* strip);
+// Both for the next MCU row, one MCU after the other; false as DecodeMcuRow.
+bool DecodeAndPlaceMcuRow(EntropyInput& in, const ScanLayout& layout, RowDecoder& decoder,
+                          uint8_t* strip);
+
+// Decodes every MCU row, places it and writes its 8 * v rows, the last
+// one whole, stepping the bar once per MCU row; false as DecodeMcuRow.
 bool DecodeScan(State& s, EntropyInput& in, const ScanLayout& layout, NewImage& image,
                 ProgressBar& bar);
 

@@ -11,6 +11,7 @@
 
 #include "platform/headless/script.h"
 #include "platform/headless/script_player.h"
+#include "platform/host/host_threads.h"
 #include "platform/host/key_source.h"
 #include "platform/host/printer_port.h"
 #include "ui/machine.h"
@@ -38,6 +39,8 @@ class HeadlessMachine : public Machine, public KeySource, private ScriptEffects 
   void SelectDrawnPage(int page) override { drawn_ = page & 1; }
   int DrawnPage() const override { return drawn_; }
   void SetPaletteEntry(int k, int r, int g, int b) override;
+  bool HasAnotherCore() override { return AnotherCoreThanThis(); }
+  void KeepApart(std::thread& helper) override { KeepOffThisCore(helper); }
   void WaitRetrace() override {}
 
   MouseRead ReadMouse() override;

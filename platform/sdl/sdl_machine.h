@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/headless/script_player.h"
+#include "platform/host/host_threads.h"
 #include "platform/host/key_source.h"
 #include "platform/host/printer_port.h"
 #include "platform/sdl/frame.h"
@@ -52,6 +53,8 @@ class SdlMachine : public PagedMachine, public KeySource, private ScriptEffects 
   uint8_t ReadKey() override;
 
   void MainWindowWaits(bool waiting) override;
+  bool HasAnotherCore() override { return AnotherCoreThanThis(); }
+  void KeepApart(std::thread& helper) override { KeepOffThisCore(helper); }
 
   // Start-up input, played into the program before live input, as the
   // headless machine plays its script.

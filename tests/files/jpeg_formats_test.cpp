@@ -16,6 +16,7 @@
 #include "files/jpeg/jpeg_store.h"
 #include "tests/files/jpeg_fixture.h"
 #include "tests/files/picture_reader_fixture.h"
+#include "tests/support/filling_dos.h"
 
 namespace lmr {
 namespace {
@@ -771,6 +772,103 @@ TEST(JpegInput, GoesOnAfterARestartMarkerAndStopsAfterTheLast) {
   EXPECT_EQ(dos.Read(handle, &after, 1), 1);
   EXPECT_EQ(after, 0xAB) << "the file stands right after the marker";
   dos.Close(handle);
+}
+
+// --- Damage rows into a picture ---------------------------------------------
+
+// A picture tall and wide enough for its rows to be decoded on a thread of
+// their own: 64 MCU rows of 124 one-block MCUs. Its blocks are sparse, each
+// with a DC and one AC value that walk through their ranges.
+Frame TallFrame() { return FrameOf(992, 512, 1, 1, 2, 3, 4); }
+std::vector<Block> SparseBlocks(const Frame& f) {
+  std::vector<Block> blocks(static_cast<size_t>(McuCount(f) * BlocksPerMcu(f)));
+  for (size_t i = 0; i < blocks.size(); ++i) {
+    blocks[i][0] = static_cast<int16_t>(static_cast<int>(i % 61) - 30);
+    blocks[i][kZigzag[1 + i % 63]] = static_cast<int16_t>(static_cast<int>(i % 9) - 4);
+  }
+  return blocks;
+}
+
+// Rows go to the incoming file while later ones are still being decoded;
+// damage met rows into the picture is refused as it is at the first row,
+// and the rows before it go with the incoming file.
+TEST_F(JpegFile, DamageRowsIntoThePictureIsRefusedAsAtItsStart) {
+  using enum Refusal;
+  const Frame f = TallFrame();
+  const std::vector<Block> blocks = SparseBlocks(f);
+  const int per = BlocksPerMcu(f);
+  const ComponentCodes codes[2] = {CodesOf(f, 0), CodesOf(f, 1)};
+  // The first `mcus` MCUs as Encode writes them.
+  auto first = [&](BitWriter& w, int mcus) {
+    int predictors[3] = {0, 0, 0};
+    for (int i = 0; i < mcus * per; ++i) {
+      const int component = i % per;  // one block of each
+      EncodeBlock(w, blocks[static_cast<size_t>(i)], predictors[component],
+                  codes[component == 0 ? 0 : 1]);
+    }
+  };
+  constexpr int kRow = 124;  // MCUs
+  struct Case {
+    const char* what;
+    int mcus;                                // whole MCUs before the damage
+    std::function<void(BitWriter&)> damage;  // what follows them
+    bool cut;                                // the file ends there, with no EOI
+    Refusal reason;
+  };
+  const Case cases[] = {
+      {"no luminance DC code in the fifth row", 4 * kRow + 3,
+       [](BitWriter& w) { w.Put(0xFFFF, 16); }, false, kJpegBadCode},
+      {"zeros past 63 in the last row", 63 * kRow + 100,
+       [](BitWriter& w) {
+         PutSymbol(w, kLumaCodes.dc, 0);
+         for (int i = 0; i < 4; ++i) PutSymbol(w, kLumaCodes.ac, 0xF0);
+       },
+       false, kJpegBadCode},
+      {"data ends in the third row", 2 * kRow + 7, [](BitWriter&) {}, false, kJpegDataShort},
+      {"file cut in the fourth row", 3 * kRow + 50, [](BitWriter&) {}, true, kJpegCutShort},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    BitWriter w;
+    first(w, c.mcus);
+    c.damage(w);
+    Bytes file = JpegOf(f, w.Finish());
+    if (c.cut) file.resize(file.size() - 2);
+    LoadOldPicture();
+    Open(file);
+    ExpectRefused(c.reason);
+  }
+  LoadOldPicture();
+  Open(JpegOf(f, Encode(f, blocks)));
+  ASSERT_TRUE(Accepted());
+  EXPECT_TRUE(WorkImage() == Expected(f, blocks));
+}
+
+// A work drive that fills up while the rows are written: the picture is
+// refused as the drive's, whatever row the decoder has reached by then.
+TEST(JpegWorkDrive, FillingUpHalfwayKeepsTheOldPicture) {
+  test::BoxWatchingMachine m;
+  test::FillingDos dos;
+  State s;
+  s.machine = &m;
+  s.dos = &dos;
+  const std::string old = "an older picture";
+  dos.PutFile(s.workFiles[kWorkImageFile], old);
+  s.image.width = 8;
+  s.image.height = 1;
+  const Frame f = TallFrame();
+  dos.PutFile("C:\\PIC.JPG", JpegOf(f, Encode(f, SparseBlocks(f))));
+  std::strcpy(s.image.chosenFileName, "PIC.JPG");
+  s.appFlags = kFileChosen;
+  dos.Limit(s.workFiles[kIncomingFile], 400000);  // 200 of the 512 rows
+  m.QueueClick();
+  EXPECT_EQ(ReadChosenFile(s, ReadJpeg), Refusal::kWorkDriveFull);
+  ASSERT_EQ(m.boxes.size(), 1u);
+  EXPECT_EQ(test::MessageName(m.boxes[0]), "Work Drive is Full");
+  EXPECT_EQ(dos.FileBytes(s.workFiles[kWorkImageFile]), Bytes(old.begin(), old.end()));
+  EXPECT_EQ(s.image.width, 8);
+  EXPECT_FALSE(dos.Exists(s.workFiles[kIncomingFile]));
+  EXPECT_EQ(dos.OpenHandles(), 0);
 }
 
 }  // namespace
