@@ -337,7 +337,7 @@ void TransformMcu(const ScanLayout& layout, const int16_t (*blocks)[64], const b
 // in registers from one block to the next: it goes back to the input only
 // where the input must be topped up, and after the last block.
 template <bool kGrey>
-bool DecodeMcu(EntropyInput& in, const ScanLayout& layout, int16_t (&predictors)[3],
+[[gnu::always_inline]] inline bool DecodeMcu(EntropyInput& in, const ScanLayout& layout, int16_t (&predictors)[3],
                int16_t (*blocks)[64], bool* ac) {
   const int luma = kGrey ? 1 : layout.h * layout.v;
   const int count = kGrey ? 1 : luma + 2;
