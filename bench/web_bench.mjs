@@ -44,10 +44,12 @@ const work = fs.mkdtempSync(path.join(os.tmpdir(), 'lmr-bench-'));
 fs.mkdirSync(path.join(work, 'A'));
 fs.mkdirSync(path.join(work, 'D'));
 fs.copyFileSync(photo, path.join(work, 'D', 'PHOTO.JPG'));
-function nativeRun(lines) {
+// pin: a core to keep lmr on (taskset), so that it decodes on one thread.
+function nativeRun(lines, pin) {
   fs.writeFileSync(path.join(work, 's.lmr'), lines.join('\n') + '\nhalt\n');
+  const [command, args] = pin === undefined ? [lmr, ['A:']] : ['taskset', ['-c', pin, lmr, 'A:']];
   const t = process.hrtime.bigint();
-  const r = spawnSync(lmr, ['A:'], { cwd: work, env: { ...process.env, LMR_VIDEO: 'headless',
+  const r = spawnSync(command, args, { cwd: work, env: { ...process.env, LMR_VIDEO: 'headless',
     LMR_SCRIPT: path.join(work, 's.lmr'), LMR_DRIVE_A: path.join(work, 'A'),
     LMR_DRIVE_C: work, LMR_DRIVE_D: path.join(work, 'D') } });
   const ms = Number(process.hrtime.bigint() - t) / 1e6;
@@ -55,13 +57,26 @@ function nativeRun(lines) {
   if (r.status !== 0) throw new Error(r.stderr.toString());
   return ms;
 }
-const page = await browser.newPage();
-await page.goto(base);
-await driver.idle(page);
-await (await page.$('#upload')).uploadFile(photo);
-await page.waitForFunction(() => document.querySelectorAll('#drive-d li').length > 0);
-const box = await driver.screenBox(page);
-async function pageOpen() {
+// The open's share of a native run, as the run with it less the run
+// without, in turn the one with the open first and second.
+function nativeOpen(j, pin) {
+  const withOpen = [...open('D:\\PHOTO.JPG'), 'key 13'], without = open('D:\\PHOTO.JPG');
+  const openFirst = j % 2 === 0;
+  const first = nativeRun(openFirst ? withOpen : without, pin);
+  const second = nativeRun(openFirst ? without : withOpen, pin);
+  return openFirst ? first - second : second - first;
+}
+// A tab on the page, the photograph on its D:, ready to open it.
+async function openingTab(url) {
+  const tab = await browser.newPage();
+  await tab.goto(url);
+  await driver.idle(tab);
+  await (await tab.$('#upload')).uploadFile(photo);
+  await tab.waitForFunction(() => document.querySelectorAll('#drive-d li').length > 0);
+  return { tab, box: await driver.screenBox(tab) };
+}
+async function pageOpen({ tab: page, box }) {
+  await page.bringToFront();  // a tab behind has no animation frames, which idle waits on
   for (const line of open('D:\\PHOTO.JPG')) {
     const [op, x, y] = line.split(' ');
     if (op === 'click') await page.mouse.click(...driver.at(box, +x, +y));
@@ -76,21 +91,25 @@ async function pageOpen() {
     lumora.busyMs, lumora.drawMs]);
   return [idleAt - t, busyAfter - busy, drawnAfter - drawn];
 }
-const shown = [], ran = [], drew = [], native = [];
+const before = process.env.LMR_SITE_BEFORE;
+const server2 = before ? await driver.serve({ '/': before }) : null;
+const beforeBase = server2 ? `http://127.0.0.1:${server2.address().port}/` : null;
+const opening = await openingTab(base);
+const box = opening.box;
+const openingBefore = beforeBase ? await openingTab(beforeBase) : null;
+// The last core, for lmr on one core.
+const oneCore = String(os.cpus().length - 1);
+const shown = [], ran = [], drew = [], native = [], nativeOne = [], ranBefore = [];
 for (let i = 0; i < runs; i++) {
-  const [wall, busy, draw] = await pageOpen();
+  const [wall, busy, draw] = await pageOpen(opening);
   shown.push(wall);
   ran.push(busy);
   drew.push(draw);
+  if (openingBefore) ranBefore.push((await pageOpen(openingBefore))[1]);
   // A native run's start and end vary by more than the open takes: three
-  // pairs a page run, in turn the run with the open first and second.
-  const withOpen = [...open('D:\\PHOTO.JPG'), 'key 13'], without = open('D:\\PHOTO.JPG');
-  for (let j = 0; j < nativePairs; j++) {
-    const openFirst = j % 2 === 0;
-    const first = nativeRun(openFirst ? withOpen : without);
-    const second = nativeRun(openFirst ? without : withOpen);
-    native.push(openFirst ? first - second : second - first);
-  }
+  // pairs a page run.
+  for (let j = 0; j < nativePairs; j++) native.push(nativeOpen(j));
+  for (let j = 0; j < nativePairs; j++) nativeOne.push(nativeOpen(j, oneCore));
 }
 console.log(`open 999 x 999 JPEG: page ${median(ran).toFixed(1)} ms running, ` +
   `${median(drew).toFixed(1)} ms of it the canvas taking the rows ` +
@@ -98,6 +117,16 @@ console.log(`open 999 x 999 JPEG: page ${median(ran).toFixed(1)} ms running, ` +
   `${median(native).toFixed(1)} ms, ratio ${(median(ran) / median(native)).toFixed(2)} ` +
   `(medians of ${runs} and ${runs * nativePairs}; native: the whole run with the open less ` +
   `the run without)`);
+console.log(`  against lmr on one core (taskset -c ${oneCore}, so its one-thread decode, as the ` +
+  `page's): native ${median(nativeOne).toFixed(1)} ms, ratio ` +
+  `${(median(ran) / median(nativeOne)).toFixed(2)} (median of ${runs * nativePairs}, measured as ` +
+  `the figure above)`);
+if (openingBefore) {
+  console.log(`  before (LMR_SITE_BEFORE), its open in turn with the page's: ` +
+    `${median(ranBefore).toFixed(1)} ms running, page/before ` +
+    `${(median(ran) / median(ranBefore)).toFixed(2)} (median of ${runs})`);
+  await openingBefore.tab.close();
+}
 
 // ---- CPU of the browser's processes ---------------------------------------
 // Each process's kind from its command line: the browser, the GPU process
@@ -154,15 +183,13 @@ const circles = (on, at) => async (until) => {
   }
   return i;
 };
-await page.close();
+await opening.tab.close();
 // The page, another build of it when given (LMR_SITE_BEFORE, say the
 // previous commit's), and about:blank in its place for the browser's own
 // share, each in turn in a tab of its own, so a change in the machine's
 // load meanwhile falls on all of them alike.
-const before = process.env.LMR_SITE_BEFORE;
-const server2 = before ? await driver.serve({ '/': before }) : null;
 const subjects = [['page', base],
-  ...(server2 ? [['before', `http://127.0.0.1:${server2.address().port}/`]] : []),
+  ...(beforeBase ? [['before', beforeBase]] : []),
   ['about:blank', 'about:blank']];
 const rounds = 3, seconds = 10;
 const figures = new Map(subjects.map(([name]) => [name, { idle: [], moving: [] }]));

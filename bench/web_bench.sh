@@ -2,9 +2,11 @@
 # The web page's figures, in headless Chromium on this machine: what the
 # page transfers (gzipped), load to its first frame, opening a 999 x 999
 # photograph in the page against lmr on the headless machine in the same
-# run, and the CPU the page's processes take while it idles and while the
-# pointer moves without pause, beside about:blank and, given BEFORE_SITE,
-# beside another build of the page (say the previous commit's).
+# run (and against lmr kept to one core, whose decode then takes one thread
+# as the page's does), and the CPU the page's processes take while it idles
+# and while the pointer moves without pause, beside about:blank. Given
+# BEFORE_SITE, another build of the page (say the previous commit's) opens
+# the photograph in turn with the page and idles and moves beside it.
 #
 # Usage: bench/web_bench.sh [LMR] [SITE] [BEFORE_SITE]
 #   (default build/lmr, build-web/site, none)
