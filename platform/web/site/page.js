@@ -9,7 +9,6 @@
   // not inside one of the page's, which took the renderer's compositor
   // thread half of what a pointer move cost it (bench/web_bench.sh).
   const ctx = canvas.getContext('2d', { alpha: false, desynchronized: true });
-  const image = ctx.createImageData(W, H);
   const stage = document.getElementById('stage');
   const status = document.getElementById('status');
   let fill = false;
@@ -27,10 +26,14 @@
   // ---- Drawing --------------------------------------------------------------
   // drawMs: the time the canvas has taken the program's rows in.
   lumora.drawMs = 0;
+  // The canvas takes the rows straight from the program's memory, not
+  // through a copy; a view made anew when that memory has grown.
+  let image = null;
   lumora.drawRows = (pixels, first, end, left, right) => {
     const start = performance.now();
-    const from = pixels + first * W * 4, to = pixels + end * W * 4;
-    image.data.set(Module.HEAPU8.subarray(from, to), first * W * 4);
+    const memory = Module.HEAPU8.buffer;
+    if (!image || image.data.buffer !== memory || image.data.byteOffset !== pixels)
+      image = new ImageData(new Uint8ClampedArray(memory, pixels, W * H * 4), W, H);
     ctx.putImageData(image, 0, 0, left, first, right - left, end - first);
     const now = performance.now();
     lumora.drawMs += now - start;
