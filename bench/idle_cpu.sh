@@ -17,12 +17,7 @@ step=0.01
 
 . "$(dirname "$0")/bench_lib.sh"
 need_program idle_cpu lmr "$lmr"
-for tool in Xvfb xdotool; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "idle_cpu: $tool is not installed" >&2
-    exit 2
-  fi
-done
+need_tools idle_cpu "(apt-get install xvfb xdotool)" Xvfb xdotool
 lmr=$(absolute "$lmr")
 
 work=$(mktemp -d)
