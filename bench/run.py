@@ -198,8 +198,8 @@ BURNER_SOURCE = "int main(void) { volatile unsigned long n = 0; for (;;) ++n; }\
 
 
 class Burner:
-    def __init__(self, binary, spawner):
-        self.binary, self.spawner, self.pids = binary, spawner, []
+    def __init__(self, binary):
+        self.binary, self.pids = binary, []
 
     def __enter__(self):
         for cpu in sorted(os.sched_getaffinity(0) - {PINNED_CPU}):
@@ -386,7 +386,7 @@ def main():
         setup = (args, jobs, builds, parts, labels, bench_env, photo, ppm, spawner)
         states = {"quiet": measure(*setup)}
         if args.busy:
-            with Burner(compile_static(work, "burner", BURNER_SOURCE), spawner):
+            with Burner(compile_static(work, "burner", BURNER_SOURCE)):
                 states["busy"] = measure(*setup)
 
         memory = {}
@@ -404,7 +404,7 @@ def main():
                                          " cores, all but the one left free") + "\n")
             report(args, labels, jobs, *figures, memory if state == "quiet" else {})
             print()
-        print_goals(labels, jobs, states)
+        print_goals(labels, states)
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
@@ -514,7 +514,7 @@ def goal_figure(kind, key, label, figures):
     return m if kind == "ms" else m / median(times[title]["anchor"])
 
 
-def print_goals(labels, jobs, states):
+def print_goals(labels, states):
     print("Figures and their goals (" + ", ".join(
         f"{state}: load average {f[4][0]:.1f} to {f[4][1]:.1f}, {f[4][2]:.0f} running"
         for state, f in states.items()) +
