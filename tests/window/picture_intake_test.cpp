@@ -2,9 +2,7 @@
 // name, what is converted, what is told, and what the run's own drive
 // keeps when the run ends.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
