@@ -17,7 +17,7 @@
 namespace lmr {
 namespace {
 
-using test::FileText;
+using test::ReadFile;
 using test::TempPath;
 
 // How the test's exit hook ends a run.
@@ -367,7 +367,7 @@ TEST_F(HeadlessTest, MachineSendsPrinterBytesToItsPort) {
     m.PrinterStrobe();
   }
   machine_.reset();
-  EXPECT_EQ(FileText(path), std::string("\x1B\x40\x00\xFF", 4));
+  EXPECT_EQ(ReadFile(path), std::string("\x1B\x40\x00\xFF", 4));
   std::remove(path.c_str());
 }
 
@@ -396,8 +396,8 @@ TEST(HeadlessExitTest, DefaultEndingsExitWithTheirStatus) {
         run("halt", job.c_str());
       },
       ::testing::ExitedWithCode(0), "");
-  EXPECT_EQ(FileText(out), "before halt");
-  EXPECT_EQ(FileText(job), "P");
+  EXPECT_EQ(ReadFile(out), "before halt");
+  EXPECT_EQ(ReadFile(job), "P");
   EXPECT_EXIT(run("move 0 0", nullptr), ::testing::ExitedWithCode(2),
               "lmr: the script ended while the program waits for input");
   std::remove(out.c_str());

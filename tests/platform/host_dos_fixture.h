@@ -8,10 +8,10 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 
 #include "platform/host/host_dos.h"
+#include "tests/support/temp_files.h"
 
 namespace lmr::hostdostest {
 
@@ -54,10 +54,7 @@ class HostDosTest : public testing::Test {
     fs::create_symlink(target, At(relative));
   }
   std::string HostContents(const std::string& relative) const {
-    std::ifstream in(At(relative), std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return test::ReadFile(At(relative));
   }
   void Map(char letter, const std::string& relative) {
     map_.drives[letter - 'A'] = {true, At(relative)};

@@ -11,7 +11,7 @@
 namespace lmr {
 namespace {
 
-using test::FileText;
+using test::ReadFile;
 using test::TempPath;
 
 TEST(PrinterPortTest, AppendsEachStrobedByteToTheFile) {
@@ -27,7 +27,7 @@ TEST(PrinterPortTest, AppendsEachStrobedByteToTheFile) {
     port.Strobe();
     port.Strobe();
   }
-  EXPECT_EQ(FileText(path), "ABCDD");
+  EXPECT_EQ(ReadFile(path), "ABCDD");
   std::remove(path.c_str());
 }
 
