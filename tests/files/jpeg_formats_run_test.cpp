@@ -11,16 +11,13 @@
 #include "files/jpeg/jpeg.h"
 #include "tests/files/jpeg_fixture.h"
 #include "tests/files/picture_reader_fixture.h"
-#include "tests/support/temp_files.h"
+#include "tests/support/run_lmr.h"
 
 namespace lmr {
 namespace {
 
 using namespace jpegtest;
-
-bool Shell(const std::string& command) {
-  return std::system(("(" + command + ") >/dev/null 2>&1").c_str()) == 0;
-}
+using test::Shell;
 
 // The pixels of a binary PPM as djpeg writes it.
 test::Rgb ReadPpm(const std::string& bytes) {

@@ -82,4 +82,8 @@ LmrRun RunLmr(const std::vector<std::string>& args, const std::map<std::string, 
   return run;
 }
 
+bool Shell(const std::string& command) {
+  return std::system(("(" + command + ") >/dev/null 2>&1").c_str()) == 0;
+}
+
 }  // namespace lmr::test

@@ -39,4 +39,8 @@ struct SavedStep {
 // its Save as, and checks each saved file and that PIC.ZPX is left alone.
 void ExpectSavedSteps(const std::string& picture, const std::vector<SavedStep>& steps);
 
+// Runs another program's command line with its output thrown away, as the
+// tests make and decode pictures; true when it succeeded.
+bool Shell(const std::string& command);
+
 }  // namespace lmr::test

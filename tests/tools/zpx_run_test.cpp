@@ -28,6 +28,7 @@ namespace {
 
 using test::Bytes;
 using test::ReadFile;
+using test::Shell;
 using test::TempDir;
 using test::WriteFile;
 
@@ -547,10 +548,6 @@ TEST(ZpxOutput, ADriveWithoutRoomKeepsTheOlderFile) {
 }
 
 // ---- Pictures of every kind, through libvips ------------------------------
-
-bool Shell(const std::string& command) {
-  return std::system(("(" + command + ") >/dev/null 2>&1").c_str()) == 0;
-}
 
 bool Have(const std::string& tool) { return Shell("command -v " + tool); }
 
