@@ -8,11 +8,11 @@
 
 #include <csignal>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "platform/headless/script.h"
+#include "tests/support/temp_files.h"
 
 namespace lmr {
 namespace {
@@ -32,9 +32,8 @@ pid_t WriteLater(const std::string& fifo, const char* text) {
 }
 
 TEST(ScriptTest, DevicesFifosAndDirectoriesAreReadAsStreamsOrRefusedAtOnce) {
-  const std::string dir = ::testing::TempDir() + "lmr_script_sources";
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
+  const test::TempDir scratch;
+  const std::string& dir = scratch.path();
   const std::string big = dir + "/big", fifo = dir + "/fifo", busy = dir + "/busy";
   ASSERT_EQ(truncate((std::ofstream(big), big).c_str(), kMaxScriptBytes + 1), 0);
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
@@ -66,7 +65,6 @@ TEST(ScriptTest, DevicesFifosAndDirectoriesAreReadAsStreamsOrRefusedAtOnce) {
       waitpid(writer, nullptr, 0);
     }
   }
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
