@@ -8,6 +8,7 @@
 
 #include <sys/mman.h>
 
+#include "platform/clock_bcd.h"
 #include "platform/host/indexed_png.h"
 #include "ui/limits.h"
 
@@ -15,8 +16,6 @@ namespace lmr {
 namespace {
 
 constexpr int kMinutesPerDay = 24 * 60;
-
-uint8_t Bcd(int v) { return static_cast<uint8_t>((v / 10) << 4 | v % 10); }
 
 // The first screen fills nearly every byte of the first page's four
 // planes: they are made present in one call, which costs less than a fault
@@ -71,7 +70,7 @@ void HeadlessMachine::BuzzerOn() {
   buzzing_ = true;
 }
 
-ClockBcd HeadlessMachine::ReadClock() { return {Bcd(minuteOfDay_ / 60), Bcd(minuteOfDay_ % 60)}; }
+ClockBcd HeadlessMachine::ReadClock() { return ClockAt(minuteOfDay_ / 60, minuteOfDay_ % 60); }
 
 MouseRead HeadlessMachine::ReadMouse() {
   ++mouseReads_;

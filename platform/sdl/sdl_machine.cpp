@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/clock_bcd.h"
 #include "platform/host/indexed_png.h"
 #include "platform/sdl/window_manager.h"
 #include "platform/typed_text.h"
@@ -44,8 +45,6 @@ uint64_t NowMicros() {
   using namespace std::chrono;
   return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
 }
-
-uint8_t Bcd(int v) { return static_cast<uint8_t>((v / 10) << 4 | v % 10); }
 
 void FillTone(void* userdata, Uint8* stream, int len) {
   auto& tone = *static_cast<SdlMachine::Tone*>(userdata);
@@ -627,7 +626,7 @@ ClockBcd SdlMachine::ReadClock() {
   const std::time_t t = std::time(nullptr) + static_cast<std::time_t>(clockOffset_) * 60;
   const std::tm* local = std::localtime(&t);
   if (local == nullptr) return {};
-  return {Bcd(local->tm_hour), Bcd(local->tm_min)};
+  return ClockAt(local->tm_hour, local->tm_min);
 }
 
 // ---- Buzzer ---------------------------------------------------------------

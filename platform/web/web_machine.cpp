@@ -4,6 +4,7 @@
 
 #include <ctime>
 
+#include "platform/clock_bcd.h"
 #include "platform/typed_text.h"
 
 // clang-format off
@@ -34,8 +35,6 @@ constexpr double kRetraceMs = 17.73;
 constexpr double kRefreshMs = 1000.0 / 60;
 // Shorter waits are not worth giving the browser its turn for.
 constexpr double kShortestSleepMs = 1;
-
-uint8_t Bcd(int v) { return static_cast<uint8_t>((v / 10) << 4 | v % 10); }
 
 // The canvas's pixel bytes are R, G, B, A in memory order.
 uint32_t Rgba(const uint8_t rgb4[3]) {
@@ -75,15 +74,14 @@ void WebMachine::DrawRows(const RowSpan* spans, int count) {
   PresentedPlanes(pages_, planes);
   for (int i = 0; i < count; ++i) {
     int left = pages_.repaint ? 0 : kScreenWidth, right = pages_.repaint ? kScreenWidth : 0;
-    for (int y = spans[i].first; y < spans[i].end; ++y)
-      ConvertRow(planes, colour, y, left, right);
+    for (int y = spans[i].first; y < spans[i].end; ++y) ConvertRow(planes, colour, y, left, right);
     if (left < right) PageDrawRows(pixels_, spans[i].first, spans[i].end, left, right);
   }
 }
 
 // Row `y` into pixels_, widening [left, right) to the columns that changed.
-void WebMachine::ConvertRow(const uint8_t* const* planes, const uint32_t* colour, int y,
-                            int& left, int& right) {
+void WebMachine::ConvertRow(const uint8_t* const* planes, const uint32_t* colour, int y, int& left,
+                            int& right) {
   uint8_t numbers[kScreenWidth];
   PlaneRowToColours(planes, y, numbers);
   uint32_t* row = pixels_ + y * kScreenWidth;
@@ -175,11 +173,11 @@ void WebMachine::Pause(uint32_t turns) {
 }
 
 ClockBcd WebMachine::ReadClock() {
-  if (fixedMinute_ >= 0) return {Bcd(fixedMinute_ / 60), Bcd(fixedMinute_ % 60)};
+  if (fixedMinute_ >= 0) return ClockAt(fixedMinute_ / 60, fixedMinute_ % 60);
   const std::time_t t = std::time(nullptr);
   const std::tm* local = std::localtime(&t);
   if (local == nullptr) return {};
-  return {Bcd(local->tm_hour), Bcd(local->tm_min)};
+  return ClockAt(local->tm_hour, local->tm_min);
 }
 
 // ---- Buzzer and printer ---------------------------------------------------
