@@ -15,8 +15,6 @@
 namespace lmr {
 namespace {
 
-constexpr int kMinutesPerDay = 24 * 60;
-
 // The first screen fills nearly every byte of the first page's four
 // planes: they are made present in one call, which costs less than a fault
 // for each of their 32 pages. A system without the call faults them in.

@@ -36,7 +36,6 @@ constexpr uint64_t kRefusalBeepMicros = 100000;
 // How long the title tells where a screenshot went.
 constexpr uint64_t kTitleNoteMicros = 2000000;
 constexpr char kTitle[] = "Lumora";
-constexpr int kMinutesPerDay = 24 * 60;
 
 // The machine whose audio the exit handler has to stop.
 SdlMachine* live = nullptr;
@@ -520,13 +519,12 @@ void SdlMachine::EndPlaying() {
 }
 
 void SdlMachine::CarryOut(const ScriptCommand& c) {
-  const ClockBcd now = ReadClock();
-  const int shown =
-      (now.hour >> 4) * 600 + (now.hour & 15) * 60 + (now.minute >> 4) * 10 + (now.minute & 15);
   switch (c.op) {
-    case ScriptOp::kClock:
+    case ScriptOp::kClock: {
+      const int shown = MinuteOfDay(ReadClock());
       clockOffset_ = (clockOffset_ + c.a * 60 + c.b - shown + kMinutesPerDay) % kMinutesPerDay;
       break;
+    }
     case ScriptOp::kIdle:
       clockOffset_ = (clockOffset_ + c.a % kMinutesPerDay) % kMinutesPerDay;
       break;
