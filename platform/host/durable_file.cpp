@@ -29,19 +29,6 @@ bool SyncDirectoryOf(const std::string& path) {
   return synced;
 }
 
-bool SyncPath(const std::string& path) {
-  const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool synced = SyncFile(fd);
-  close(fd);
-  return synced;
-}
-
-bool DurableReplace(const std::string& spare, const std::string& target) {
-  return SyncPath(spare) && std::rename(spare.c_str(), target.c_str()) == 0 &&
-         SyncDirectoryOf(target);
-}
-
 namespace {
 
 mode_t ModeFor(const std::string& target) {

@@ -11,22 +11,13 @@ namespace lmr {
 // the disk.
 bool SyncFile(int fd);
 
-// fsync of the file at `path`.
-bool SyncPath(const std::string& path);
-
 // Flushes the directory that holds `path`, so that a rename into it lasts.
 bool SyncDirectoryOf(const std::string& path);
 
-// Flushes the file at `spare`, renames it over `target` and flushes the
-// directory. False at the first step that fails: before the rename the old
-// target stands as it was; a failed directory flush leaves the new file in
-// place but unpromised.
-bool DurableReplace(const std::string& spare, const std::string& target);
-
 // A file written beside `target` under a name of its own, made
 // exclusively, with the mode the target has (else what the umask leaves
-// of 0666); Commit puts it in the target's place as DurableReplace does,
-// and a spare never committed is removed.
+// of 0666); Commit flushes it, renames it over `target` and flushes the
+// directory, and a spare never committed is removed.
 class SpareBeside {
  public:
   explicit SpareBeside(const std::string& target);
@@ -36,7 +27,9 @@ class SpareBeside {
 
   // Null when no spare could be made.
   std::FILE* file() const { return file_; }
-  // False when a byte did not reach the disk or the rename failed.
+  // False at the first step that fails: before the rename the old target
+  // stands as it was; a failed directory flush leaves the new file in
+  // place but unpromised.
   bool Commit();
 
  private:
