@@ -19,15 +19,25 @@ namespace {
 
 // A FIFO whose writer opens it, waits, then writes: the script is read as
 // it comes rather than refused or cut short.
+// The child says through a pipe when it holds the FIFO open, so that the
+// reader looks only then, however loaded the machine.
 pid_t WriteLater(const std::string& fifo, const char* text) {
+  int opened[2];
+  if (pipe(opened) != 0) return -1;
   const pid_t child = fork();
   if (child == 0) {
-    const int fd = open(fifo.c_str(), O_RDWR);  // opened before the reader looks
+    close(opened[0]);
+    const int fd = open(fifo.c_str(), O_RDWR);
+    const char ready = 1;
+    if (fd < 0 || write(opened[1], &ready, 1) != 1) _exit(1);
     usleep(200000);
     const ssize_t written = write(fd, text, std::strlen(text));
     _exit(written > 0 ? 0 : 1);
   }
-  usleep(50000);
+  close(opened[1]);
+  char ready = 0;
+  if (child > 0 && read(opened[0], &ready, 1) != 1) ready = 0;
+  close(opened[0]);
   return child;
 }
 
