@@ -143,12 +143,6 @@ DialogStep ChooseOk(State&, PrefsDialog& d, Point) {
   return DialogStep::kEnds;
 }
 
-constexpr DialogHit<PrefsDialog> HitOf(const Box& b,
-                                       DialogStep (*action)(State&, PrefsDialog&, Point)) {
-  return {b.x, b.y, static_cast<int16_t>(b.x + b.width), static_cast<int16_t>(b.y + b.height),
-          action};
-}
-
 // A radio button answers 2 pixels around its icon.
 constexpr DialogHit<PrefsDialog> RadioHit(Radio r,
                                           DialogStep (*action)(State&, PrefsDialog&, Point)) {
@@ -158,8 +152,8 @@ constexpr DialogHit<PrefsDialog> RadioHit(Radio r,
 
 constexpr DialogHit<PrefsDialog> kPrefsHits[] = {
     CloseBoxHit<PrefsDialog>(EndDialog<PrefsDialog>),
-    HitOf(kCancelButton, EndDialog<PrefsDialog>),
-    HitOf(kOkButton, ChooseOk),
+    BoxHit<PrefsDialog>(kCancelButton, EndDialog<PrefsDialog>),
+    BoxHit<PrefsDialog>(kOkButton, ChooseOk),
     RadioHit(kBlackAndWhiteRadio, Choose<&PrefsDialog::displayMode, kBlackAndWhite>),
     RadioHit(kSixteenColoursRadio, Choose<&PrefsDialog::displayMode, kSixteenColours>),
     RadioHit(kSaverOnRadio, Choose<&PrefsDialog::saverOn, 1>),
