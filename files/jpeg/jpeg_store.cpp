@@ -24,8 +24,7 @@ int Up(int n, int d) { return (n + d - 1) / d; }
 bool Dequantised(const int16_t* stored, const uint16_t* table, int16_t* block) {
   int16_t ac = 0;
   for (int i = 1; i < 64; ++i) ac = static_cast<int16_t>(ac | stored[i]);
-  std::memcpy(block, stored, 64 * sizeof block[0]);
-  Dequantise(block, table);
+  Dequantise(stored, table, block);
   return ac != 0;
 }
 
