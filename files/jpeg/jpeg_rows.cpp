@@ -70,13 +70,13 @@ constexpr uint16_t kPieceBytes = 8192;
 // piece or a ring row belongs to the side the counts give it to.
 struct Handoff {
   uint8_t pieces[kPieces][kPieceBytes];
-  uint16_t lengths[kPieces] = {};  // 0: the file ended there
-  std::atomic<int> piecesRead{0};  // by the reader
+  uint16_t lengths[kPieces] = {};   // 0: the file ended there
+  std::atomic<int> piecesRead{0};   // by the reader
   std::atomic<int> piecesTaken{0};  // used up by the decoder
   std::atomic<int> rowsDecoded{0};
   std::atomic<int> rowsPlaced{0};
   std::atomic<bool> decoderStopped{false};  // after its last row, or where the data broke
-  std::mutex lock;  // only for a side that waits long enough to sleep
+  std::mutex lock;                          // only for a side that waits long enough to sleep
   std::condition_variable moved;
   int at = 0;              // the decoder's alone: its place in the piece it takes
   bool fileEnded = false;  // the reader's alone

@@ -337,8 +337,9 @@ void TransformMcu(const ScanLayout& layout, const int16_t (*blocks)[64], const b
 // in registers from one block to the next: it goes back to the input only
 // where the input must be topped up, and after the last block.
 template <bool kGrey>
-[[gnu::always_inline]] inline bool DecodeMcu(EntropyInput& in, const ScanLayout& layout, int16_t (&predictors)[3],
-               int16_t (*blocks)[64], bool* ac) {
+[[gnu::always_inline]] inline bool DecodeMcu(EntropyInput& in, const ScanLayout& layout,
+                                             int16_t (&predictors)[3], int16_t (*blocks)[64],
+                                             bool* ac) {
   const int luma = kGrey ? 1 : layout.h * layout.v;
   const int count = kGrey ? 1 : luma + 2;
   Cursor c = CursorOf(in);
@@ -350,7 +351,8 @@ template <bool kGrey>
       c = CursorOf(in);
     }
     ClearBlock(blocks[b]);
-    const int reached = DecodeWith(c, layout.components[component], predictors[component], blocks[b]);
+    const int reached =
+        DecodeWith(c, layout.components[component], predictors[component], blocks[b]);
     if (reached < 0) return false;
     ac[b] = reached != 0;
   }
@@ -418,7 +420,10 @@ bool DecodeMcuRow(EntropyInput& in, const ScanLayout& layout, RowDecoder& decode
                   CoefficientRow& row) {
   const int per = BlocksPerMcu(layout);
   return DecodeRowOf(
-      in, layout, decoder, [&](int m) { return McuSlot{row.blocks + m * per, row.ac + m * per}; },
+      in, layout, decoder,
+      [&](int m) {
+        return McuSlot{row.blocks + m * per, row.ac + m * per};
+      },
       [](const McuSlot&, int) {});
 }
 
@@ -428,7 +433,10 @@ bool DecodeAndPlaceMcuRow(EntropyInput& in, const ScanLayout& layout, RowDecoder
   int16_t blocks[6][64];
   bool ac[6];
   return DecodeRowOf(
-      in, layout, decoder, [&](int) { return McuSlot{blocks, ac}; },
+      in, layout, decoder,
+      [&](int) {
+        return McuSlot{blocks, ac};
+      },
       [&](const McuSlot& at, int left) { PlaceMcu(layout, at.blocks, at.ac, left, strip); });
 }
 
