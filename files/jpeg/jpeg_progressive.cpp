@@ -37,8 +37,9 @@ struct ScanState {
   const ScanHeader& scan;
   ComponentTables sequential[kMaxComponents];  // the store keeps coefficients as coded
   int16_t predictors[kMaxComponents] = {};
-  int endOfBand =
-      0;  // blocks still to pass with their band's coefficients all zero (or only refined)
+  // Blocks still to pass with their band's coefficients all zero (or only
+  // refined).
+  int endOfBand = 0;
   int interval = 0;
   int untilRestart = 0;
   int restarts = 0;
@@ -205,14 +206,14 @@ constexpr uint64_t Through(int k) { return k >= 63 ? ~uint64_t{0} : (uint64_t{1}
 
 // A refinement symbol with its sign bit by the value lookup where both fit
 // it: `value` -1, 0 or 1, `run` as AcRun gives it; false, past its code
-// alone, for a symbol no refinement holds. An end-of-band run is left for EndOfBandRun, with
-// `run` its own.
+// alone, for a symbol no refinement holds. An end-of-band run is left for
+// EndOfBandRun, with `run` its own.
 [[gnu::always_inline]] inline bool RefineSymbol(Cursor& c, const HuffmanDecoder& d, int& run,
                                                 int& value) {
   if (c.count < kMostPerCode) Load(c);
   const jpeg::ValueEntry e = d.values[jpeg::Top(c)];
   if (e.total != 0 && e.run != jpeg::kEndOfBlockRun && e.value >= -1 && e.value <= 1) {
-    jpeg::Take(c, e.total);  // a value 0 here is sixteen zeros
+    Take(c, e.total);  // a value 0 here is sixteen zeros
     run = e.run;
     value = e.value;
     return true;
